@@ -1,0 +1,330 @@
+// The connection table and the socket layer: connect, initial negotiation, polling and close.
+#include "engine.h"
+
+#include "messages.h"
+
+#include <cstring>
+
+struct_conn* g_connTable;
+int g_maxConns = 10;
+CRITICAL_SECTION g_connLock;
+int g_connsGranted;
+int g_peakConnsInUse;
+int g_connRefusals;
+int g_guiMode;
+
+namespace {
+constexpr int kNegotiationReadSeconds = 8;
+
+void post_screen_updated(struct_conn* conn) {
+    if (g_guiMode) PostMessage(conn->hWnd, WM_SCREEN_UPDATED, 0, 0);
+}
+
+void copy_text(char* dst, size_t size, const char* src) {
+    std::snprintf(dst, size, "%s", src ? src : "");
+}
+} // namespace
+
+struct_conn* ConnForStation(int station) {
+    if (!g_connTable || station < 0 || station > g_maxConns) return nullptr;
+    return &g_connTable[station];
+}
+
+int CountConnsInUse() {
+    int n = 0;
+    if (!g_connTable) return 0;
+    for (int i = 1; i <= g_maxConns; ++i)
+        if (g_connTable[i].inUse) ++n;
+    return n;
+}
+
+time_t StampConnActivity(struct_conn* conn) {
+    conn->lastActivity = time(nullptr);
+    return conn->lastActivity;
+}
+
+void ClearConnSlot(struct_conn* conn) {
+    conn->connected = 0;
+    conn->negotiationDone = 0;
+    conn->sessionTraceOn = 0;
+    conn->sessionTrace = nullptr;
+    conn->stationName[0] = 0;
+    conn->identity[0] = 0;
+    // A record left pending by the previous connection must not reach the next one.
+    conn->hostRecord.bytesLeft = 0;
+    conn->hostRecord.length = 0;
+    conn->leftover = 0;
+}
+
+int GetConnSlot(int* slotOut) {
+    if (!g_connTable) return CONN_ERR_NO_SLOT;
+    for (int i = 1; i <= g_maxConns; ++i) {
+        struct_conn* conn = &g_connTable[i];
+        if (conn->inUse) continue;
+        *slotOut = i;
+        ClearConnSlot(conn);
+        conn->slot = i;
+        conn->inUse = 2;
+        int inUse = CountConnsInUse();
+        if (inUse > g_peakConnsInUse) g_peakConnsInUse = inUse;
+        return 0;
+    }
+    ++g_connRefusals;
+    return CONN_ERR_NO_SLOT;
+}
+
+void FormatStationName(const char* stationFormat, int slot, char out[32]) {
+    size_t n = 0;
+    const size_t cap = 31;
+    for (const char* p = stationFormat ? stationFormat : ""; *p && n < cap; ++p) {
+        if (p[0] == '%' && p[1] == 'd') {
+            char digits[16];
+            int len = std::snprintf(digits, sizeof digits, "%d", slot);
+            for (int i = 0; i < len && n < cap; ++i)
+                out[n++] = digits[i];
+            ++p;
+        } else if (p[0] == '%' && p[1] == '%') {
+            out[n++] = '%';
+            ++p;
+        } else {
+            out[n++] = *p;
+        }
+    }
+    out[n] = 0;
+}
+
+int StartNewConnection(int* traceLevel, const char* host, int emulation, const char* stationFormat, int port,
+                       struct_conn** connOut, int userValue, int defaultTimeoutMs, const char* identity) {
+    int level = traceLevel ? *traceLevel : g_debugLevel;
+    int slot = 0;
+
+    EnterCriticalSection(&g_connLock);
+    if (GetConnSlot(&slot) != 0) {
+        LeaveCriticalSection(&g_connLock);
+        if (level) LogText("StartNewConnection couldn't get conn slot");
+        return CONN_ERR_NO_SLOT;
+    }
+    ++g_connsGranted;
+    if (level) LogPrintf("StartNewConnection got conn slot %d", slot);
+
+    struct_conn* conn = &g_connTable[slot];
+    conn->traceLevel = level;
+    if (connOut) *connOut = conn;
+    conn->inUse = 2;
+    conn->connected = 0;
+    StampConnActivity(conn);
+    conn->leftover = 0;
+    conn->slot = slot;
+
+    // An out-of-range row setting must never give an empty or oversized screen.
+    int rows = g_screenRows >= 20 && g_screenRows <= 40 ? g_screenRows : 24;
+    conn->rows = 0;
+    conn->cols = 0;
+    conn->screenSize = 0;
+    SetScreenSize(conn, 80, rows);
+
+    copy_text(conn->identity, sizeof conn->identity, identity);
+    conn->hWnd = nullptr;
+    conn->candeMode = g_doCandeEditing;
+    conn->scrollMode = 0;
+    conn->invisibleMode = 0;
+    conn->appendStation = 1;
+    SetAutoflipToLocal(slot, g_initialAutoflipToLocal);
+
+    copy_text(conn->host, sizeof conn->host, host);
+    conn->port = port;
+    conn->userValue = userValue;
+    conn->receiveCount = 0;
+    if (defaultTimeoutMs < 0) defaultTimeoutMs = 0;
+    conn->defaultSec = defaultTimeoutMs / 1000;
+    conn->defaultUsec = (defaultTimeoutMs % 1000) * 1000;
+
+    char name[32];
+    FormatStationName(stationFormat, slot, name);
+    SetStationName(slot, name);
+    VLInitConnection(slot, emulation);
+    LeaveCriticalSection(&g_connLock);
+
+    int result = MakeSocketConnection(conn);
+    if (result == 0) {
+        conn->connected = 1;
+        SetConnScreenPointers(conn);
+        if (emulation == TT_VT100) return 0;
+
+        // Bytes the telnet client left over are handed to it again before the next read, so a record that
+        // arrives ahead of the host's WILL END-OF-RECORD is not lost.
+        for (;;) {
+            int n = 0;
+            if (conn->leftover > 0) {
+                n = conn->leftover;
+            } else {
+                int rc = ReadTCP(conn, kNegotiationReadSeconds, 0, &n);
+                if (rc != 0) {
+                    result = CONN_ERR_NEGOTIATION;
+                    break;
+                }
+            }
+            int remaining = 0;
+            telnet_client(static_cast<short>(slot), SG_DATA, conn->rxBuf, static_cast<short>(n),
+                          &conn->hostRecord, &remaining);
+            conn->leftover = remaining;
+            if (remaining > 0)
+                std::memmove(conn->rxBuf, conn->rxBuf + n - remaining, static_cast<size_t>(remaining));
+            if (conn->negotiationDone) break;
+        }
+        if (result == 0) return 0;
+    }
+
+    if (level > 1) LogPrintf("StartNewConnection: cannot connect slot %d", slot);
+    CleanupConn(conn, 1, 0);
+    return result;
+}
+
+int MakeSocketConnection(struct_conn* conn) {
+    int level = conn->traceLevel;
+    if (level > 3) LogPrintf("In MakeSocketConnection, hostname=%s, port=%d", conn->host, conn->port);
+    conn->sock = wsa_socket(AF_INET, SOCK_STREAM, 0);
+    if (conn->sock == INVALID_SOCKET) return CONN_ERR_SOCKET;
+
+    uint32_t address = wsa_inet_addr(conn->host);
+    if (address == INADDR_NONE_VALUE && wsa_gethostbyname(conn->host, &address) != 0) {
+        if (g_debugLevel) LogPrintf("Can't lookup address for %s", conn->host);
+        return CONN_ERR_HOST_LOOKUP;
+    }
+    if (wsa_connect(conn->sock, address, conn->port, WSA_CONNECT_TIMEOUT_MS) != 0) {
+        int err = WSAGetLastError();
+        if (level) LogPrintf("Connect attempt returned error %d", err);
+        return err;
+    }
+    if (level > 2) LogPrintf("MakeSocketConnection connected slot %d to socket %d", conn->slot, conn->sock);
+    FD_ZERO(&conn->readSet);
+    FD_SET(conn->sock, &conn->readSet);
+    FD_ZERO(&conn->exceptSet);
+    FD_SET(conn->sock, &conn->exceptSet);
+    return 0;
+}
+
+int ReadTCP(struct_conn* conn, int seconds, int microseconds, int* bytesRead) {
+    int level = conn->traceLevel;
+    *bytesRead = 0;
+    if (level > 6) LogText("About to read from the socket");
+    // A closed record keeps the descriptor sets of its old socket; never select on a number since reused.
+    if (conn->sock == INVALID_SOCKET || !conn->connected) return RD_ERROR;
+    fd_set readSet = conn->readSet;
+    fd_set exceptSet = conn->exceptSet;
+    struct timeval timeout;
+    timeout.tv_sec = seconds;
+    timeout.tv_usec = microseconds;
+    int selected = wsa_select(&readSet, nullptr, &exceptSet, &timeout);
+    if (level > 6 || (!g_guiMode && level > 3)) LogPrintf("select returned %d", selected);
+    if (selected == 0) {
+        if (level > 6 || (!g_guiMode && level > 2))
+            LogPrintf("select timed out for slot %d, socket %d", conn->slot, conn->sock);
+        return RD_TIMEOUT;
+    }
+    if (selected < 0) return RD_ERROR;
+    if (!FD_ISSET(conn->sock, &readSet)) {
+        if (level) LogPrintf("ReadTCP unknown error selcode=%d", selected);
+        return RD_ERROR;
+    }
+    int n = wsa_recv(conn->sock, conn->rxBuf, RX_BUF_SIZE);
+    if (n < 0) {
+        int err = WSAGetLastError();
+        if (level) LogPrintf("In ReadTCP, recv returned error; WSAGetLastError=%d", err);
+        return err;
+    }
+    *bytesRead = n;
+    if (level > 1) {
+        if (level > 2 || n != 0) LogPrintf("In ReadTCP, read %d bytes", n);
+        if (level > 3) LogHexDump("Hex bytes read by recv", conn->rxBuf, n);
+    }
+    return n == 0 ? RD_CLOSED : RD_OK;
+}
+
+int ReceiveScreen(struct_conn* conn, int timeoutMs, int* consumed) {
+    int seconds, microseconds;
+    if (timeoutMs < 0) {
+        seconds = conn->defaultSec;
+        microseconds = conn->defaultUsec;
+    } else {
+        seconds = timeoutMs / 1000;
+        microseconds = (timeoutMs % 1000) * 1000;
+    }
+    int consumedCount = 0;
+    int result = 0;
+    struct_station* st = StationFor(conn->slot);
+    for (;;) {
+        if (!st || st->determinedPage == 0) {
+            if (consumed) *consumed = consumedCount;
+            return RD_LOCAL;
+        }
+        bool progress = false;
+        struct_host_record* record = &conn->hostRecord;
+        if (record->bytesLeft) {
+            switch (st->termType) {
+            case TT_TD830:
+            case TT_VT100: progress = em_from_host(conn->slot, record) != 0; break;
+            case TT_IBM3270:
+                IBM3270FromHost(conn->slot, record);
+                progress = true;
+                break;
+            case TT_IBM5250:
+                IBM5250FromHost(conn->slot, record);
+                progress = true;
+                break;
+            default: record->bytesLeft = 0; break;
+            }
+            // An interpreter that made no progress and left the record pending would be called forever.
+            if (!progress) record->bytesLeft = 0;
+            post_screen_updated(conn);
+        } else if (conn->leftover) {
+            int before = conn->leftover;
+            progress = ProcessFromHost(conn, conn->rxBuf, before, &conn->leftover) != 0;
+            post_screen_updated(conn);
+            consumedCount += before - conn->leftover;
+        } else {
+            int n = 0;
+            int rc = ReadTCP(conn, seconds, microseconds, &n);
+            if (rc != 0) {
+                result = rc;
+                break;
+            }
+            int processed = ProcessFromHost(conn, conn->rxBuf, n, &conn->leftover);
+            progress = processed != 0;
+            if (conn->traceLevel > 1) LogPrintf("In ReceiveScreen, ProcessFromHost ret %d", processed);
+            post_screen_updated(conn);
+            consumedCount += n - conn->leftover;
+        }
+        if (progress) break;
+    }
+    ++conn->receiveCount;
+    if (consumed) *consumed = consumedCount;
+    return result;
+}
+
+void CleanupConn(struct_conn* conn, int force, int newInUse) {
+    if (!conn) return;
+    int level = conn->traceLevel;
+    if (level)
+        LogPrintf("CleanupConn for conn %d, pConn=%lxH, inuse was %d, new_inuse=%d", conn->slot,
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(conn)), conn->inUse, newInUse);
+    if (conn->inUse != 2 && !force) return;
+    if (g_debugLevel > 2) LogText("Entering critical section for closesocket");
+    CriticalSectionLock lock(&g_connLock);
+    if (conn->inUse == 0) {
+        if (level) LogPrintf("** Warning: ignoring attempt to close conn %d; not in use", conn->slot);
+        return;
+    }
+    if (level > 1) LogPrintf("About to closesocket %d for conn %d", conn->sock, conn->slot);
+    if (conn->sock != INVALID_SOCKET && closesocket(conn->sock) != 0 && level)
+        LogPrintf("closesocket returned WSAGetLastError %d", WSAGetLastError());
+    conn->sock = INVALID_SOCKET;
+    conn->connected = 0;
+    conn->inUse = newInUse;
+    free_screen_bufs(conn->slot);
+}
+
+int StampAndTransmitLine(struct_conn* conn) {
+    StampConnActivity(conn);
+    return TransmitLine(conn);
+}

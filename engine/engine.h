@@ -1,0 +1,439 @@
+// The host session engine: connection table, stations and page buffers, telnet client, translate tables,
+// diagnostic log, the terminal emulations and the send path. Plain functions over global tables with
+// integer result codes; everything runs on the GUI thread. This is the one header other folders include.
+#pragma once
+
+#include "locks.h"
+#include "registry.h"
+#include "wintypes.h"
+#include "winsock.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------------------
+// Shared codes
+// ---------------------------------------------------------------------------------------------------------
+
+enum enum_term_type : int {
+    TT_NONE = 0,
+    TT_TD830 = 1,
+    TT_VT100 = 2,
+    TT_IBM3270 = 4,
+    TT_IBM5250 = 7,
+    TT_END = 8,
+    TT_ANY = 127,
+};
+
+enum enum_read_result : int {
+    RD_OK = 0,
+    RD_CLOSED = 1,
+    RD_ERROR = 2,
+    RD_TIMEOUT = 3,
+    RD_LOCAL = 5,
+};
+
+enum enum_conn_error : int {
+    CONN_ERR_NEGOTIATION = 4,
+    CONN_ERR_NO_SLOT = 2130,
+    CONN_ERR_SOCKET = 2131,
+    CONN_ERR_HOST_LOOKUP = 2132,
+};
+
+// Posted to a session window after host data was processed.
+constexpr UINT WM_SCREEN_UPDATED = WM_USER + 0x158;
+
+constexpr int MAX_PAGES = 10;
+constexpr int SCREEN_CELLS = 7500;     // capacity of a page's screen array
+constexpr int MAX_SCREEN_SIZE = 3600;  // rows x columns always stays below this
+constexpr int STATUS_LINE_SIZE = 81;   // 80 characters and a terminator
+constexpr int POOL_BLOCK_SIZE = 23184; // every page and telnet buffer is one block of this size
+constexpr int RX_BUF_SIZE = 2048;
+constexpr int HOST_RECORD_DATA_SIZE = 7504; // a marker, 7500 bytes, and room for IAC EOR
+
+// ---------------------------------------------------------------------------------------------------------
+// Host records (inbound, and the outbound records the reply builders make)
+// ---------------------------------------------------------------------------------------------------------
+
+struct struct_host_record {
+    BYTE recordClass; // 9
+    BYTE recordKind;  // 1
+    BYTE reserved1[2];
+    short stationNumber;
+    BYTE reserved2[2];
+    BYTE reserved3[8];
+    BYTE reserved4;
+    BYTE auxByte;
+    BYTE reserved5[4];
+    short length;    // data bytes, the marker included
+    short bytesLeft; // data bytes not yet interpreted; nonzero = pending
+    BYTE reserved6[23];
+    BYTE reserved7;
+    char data[HOST_RECORD_DATA_SIZE];
+};
+
+// Markers in the first data byte of records handed to the interpreters.
+constexpr BYTE RECORD_MARK_IBM = 2;
+constexpr BYTE RECORD_MARK_IBM_PIECE = 45;
+constexpr BYTE RECORD_MARK_T27_PIECE = 0x11;
+
+// ---------------------------------------------------------------------------------------------------------
+// Connection table and socket layer
+// ---------------------------------------------------------------------------------------------------------
+
+struct struct_conn {
+    int traceLevel;
+    int inUse; // 0 free, 2 in use
+    char* screenText;
+    char* statusText;
+    char host[80];
+    int termType;
+    int port;
+    char stationName[32];
+    char identity[40];
+    char rxBuf[RX_BUF_SIZE];
+    int leftover;
+    fd_set readSet;
+    fd_set exceptSet;
+    int defaultSec;
+    int defaultUsec;
+    time_t lastActivity;
+    int userValue;
+    SOCKET sock; // INVALID_SOCKET when closed
+    int slot;
+    int connected;
+    int negotiationDone;
+    int screenSize;
+    int rows;
+    int cols;
+    HWND hWnd;
+    int receiveCount;
+    int sessionTraceOn;
+    FILE* sessionTrace;
+    struct_host_record hostRecord;
+    int candeMode;
+    int scrollMode;
+    int invisibleMode;
+    int appendStation;
+    int keyChangedScreen;
+};
+
+extern struct_conn* g_connTable;
+extern int g_maxConns;
+extern CRITICAL_SECTION g_connLock;
+extern int g_connsGranted;
+extern int g_peakConnsInUse;
+extern int g_connRefusals;
+extern int g_guiMode;
+
+int CountConnsInUse();
+time_t StampConnActivity(struct_conn* conn);
+void ClearConnSlot(struct_conn* conn);
+int GetConnSlot(int* slotOut);
+int StartNewConnection(int* traceLevel, const char* host, int emulation, const char* stationFormat, int port,
+                       struct_conn** connOut, int userValue, int defaultTimeoutMs, const char* identity);
+int MakeSocketConnection(struct_conn* conn);
+int ReadTCP(struct_conn* conn, int seconds, int microseconds, int* bytesRead);
+int ReceiveScreen(struct_conn* conn, int timeoutMs, int* consumed);
+void CleanupConn(struct_conn* conn, int force, int newInUse);
+int StampAndTransmitLine(struct_conn* conn);
+
+// The station name a station format gives on a slot: "%d" becomes the slot number and "%%" a "%"; nothing
+// else in the format is interpreted. At most 31 characters.
+void FormatStationName(const char* stationFormat, int slot, char out[32]);
+
+// The connection record of a station, or null for a station outside the table.
+struct_conn* ConnForStation(int station);
+
+// ---------------------------------------------------------------------------------------------------------
+// Stations, page buffers and buffer pools
+// ---------------------------------------------------------------------------------------------------------
+
+// IBM 3270/5250 screen state kept at the end of a page buffer.
+struct struct_ibm_state {
+    short ibmStation;
+};
+
+struct struct_screen_buf {
+    short cursor;
+    short xmitStart;
+    BYTE mode; // 1 unformatted, 2 forms with US field starts, 4 forms with GS field starts
+    BYTE xmitLineOnly;
+    char statusLine[STATUS_LINE_SIZE];
+    BYTE insertMode;
+    char screen[SCREEN_CELLS];
+    short ibmAttrs[SCREEN_CELLS];
+    struct_ibm_state ibm;
+};
+static_assert(sizeof(struct_screen_buf) <= POOL_BLOCK_SIZE, "a page buffer must fit its pool block");
+
+struct struct_station {
+    short stationId;
+    short stationNumber;
+    short pageBuf[MAX_PAGES]; // pool slot per page, -1 none
+    short telcltBuf;          // pool slot, -1 none
+    BYTE currentPage;
+    BYTE termType;
+    BYTE tryList[8];
+    short tryIndex;
+    BYTE recordDone;
+    BYTE recordDelivered;
+    BYTE ibmCapabilityFlag;
+    BYTE determinedPage; // page receiving host data + 1; 0 = local mode
+    BYTE autoflipToLocal;
+    BYTE altDelimiters;
+    BYTE xmitWholeForm;
+};
+
+struct struct_term_type {
+    const char* name;
+    int rows;
+    int columns;
+};
+
+struct struct_telclt_buf;
+
+extern struct_station* g_stationTable;
+extern struct_screen_buf** g_screenBufs;
+extern int g_maxScreenBufs;
+extern struct_telclt_buf** g_telcltBufs;
+extern int g_maxTelcltBufs;
+extern CRITICAL_SECTION g_bufPoolLock;
+extern BYTE g_altDelimChars[2];
+extern const struct_term_type g_termTypes[8];
+extern const BYTE g_tryListAny[8];
+extern const BYTE g_tryListT27[8];
+extern const BYTE g_tryList3270[8];
+extern const BYTE g_tryList5250[8];
+
+int VLInitializeBuffers(int maxConns);
+int InitVorlanStuff();
+int alloc_buf_common(struct_screen_buf** table, int limit, short* slotOut);
+int alloc_buf_common(struct_telclt_buf** table, int limit, short* slotOut);
+int alloc_screen_buf(short* slotOut);
+int telclt_alloc_screen_buf(short* slotOut);
+void init_screen_buf(struct_screen_buf* buf);
+void free_buf(struct_screen_buf** table, int slot);
+void free_buf(struct_telclt_buf** table, int slot);
+int free_screen_bufs(int station);
+void free_buf_tables();
+int VLInitConnection(int station, int emulation);
+struct_screen_buf* LoadIBMScreen(int station);
+int GetScreenPointers(struct_conn* conn, char** screenOut, char** statusOut,
+                      struct_screen_buf** bufOut = nullptr);
+void send_raw_eor(int station, const char* data, int length);
+void VLToEm(short station, const char* data, int length);
+void SetStationName(int slot, const char* name);
+const char* GetStationName(int slot);
+int GetTermType(int station);
+int GetKeyMapIndex(int station);
+int IsT27Station(int station);
+
+// Station record for a station index, or null outside the table.
+struct_station* StationFor(int station);
+// Page buffer of a station's page, or null when the page has none.
+struct_screen_buf* PageBuffer(int station, int page);
+// Telnet state of a station, or null.
+struct_telclt_buf* TelnetBuffer(int station);
+
+// ---------------------------------------------------------------------------------------------------------
+// Telnet client
+// ---------------------------------------------------------------------------------------------------------
+
+enum enum_telopt_flags : BYTE {
+    TOF_MAY_LOCAL = 1,
+    TOF_MAY_REMOTE = 2,
+    TOF_LOCAL_ON = 4,
+    TOF_REMOTE_ON = 8,
+};
+
+enum enum_telclt_state : BYTE {
+    TS_DATA = 0,
+    TS_IAC = 1,
+    TS_WILL = 2,
+    TS_WONT = 3,
+    TS_DO = 4,
+    TS_DONT = 5,
+    TS_SB = 6,
+    TS_SB_CMD = 7,
+    TS_SB_DATA = 8,
+    TS_SB_SKIP = 9,
+    TS_SB_IAC = 10,
+};
+
+enum : BYTE {
+    TEL_IAC = 255,
+    TEL_DONT = 254,
+    TEL_DO = 253,
+    TEL_WONT = 252,
+    TEL_WILL = 251,
+    TEL_SB = 250,
+    TEL_GA = 249,
+    TEL_EL = 248,
+    TEL_EC = 247,
+    TEL_AYT = 246,
+    TEL_AO = 245,
+    TEL_IP = 244,
+    TEL_BRK = 243,
+    TEL_DM = 242,
+    TEL_NOP = 241,
+    TEL_SE = 240,
+    TEL_EOR = 239,
+};
+
+enum : BYTE {
+    TELOPT_BINARY = 0,
+    TELOPT_ECHO = 1,
+    TELOPT_SGA = 3,
+    TELOPT_SNDLOC = 23,
+    TELOPT_TTYPE = 24,
+    TELOPT_EOR = 25,
+    TELOPT_IDENTITY = 124,
+};
+
+constexpr int TELOPT_COUNT = 126;
+constexpr int RECORD_CUT_LENGTH = 7452;
+constexpr int RECORD_AREA_SIZE = 7500;
+constexpr short SG_DATA = 0;
+
+struct struct_telclt_buf {
+    BYTE optionFlags[TELOPT_COUNT];
+    BYTE state;
+    short recordLength;
+    BYTE sbOption;
+    char nameText[32];
+    BYTE sbCommand;
+    char sbData[128];
+    int sbCount;
+    char recordData[RECORD_AREA_SIZE];
+};
+static_assert(sizeof(struct_telclt_buf) <= POOL_BLOCK_SIZE, "the telnet state must fit its pool block");
+
+int ProcessFromHost(struct_conn* conn, char* data, int size, int* remaining);
+int telnet_client(short station, short signal, const char* data, short size, struct_host_record* record,
+                  int* remaining);
+// Resets a station's telnet state for a new connection (option defaults, parser state, record length).
+void reset_telnet_state(struct_telclt_buf* tb);
+
+// ---------------------------------------------------------------------------------------------------------
+// Engine start-up and translate tables
+// ---------------------------------------------------------------------------------------------------------
+
+extern BYTE Ebc2Asc[256];
+extern BYTE Asc2Ebc[256];
+extern BYTE FormInput[256];
+extern BYTE HTMLOutput[256];
+extern const char* Asc2Html[256];
+extern char g_asc2HtmlPool[4092];
+extern int g_hasAsc2Html;
+extern char g_translateFile[260];
+extern char g_engineRegKey[256];
+
+extern const BYTE g_builtinEbc2Asc[256];
+extern const BYTE g_builtinAsc2Ebc[256];
+
+int InitHostEngine(void* serverExtension);
+int TRQReadRegistry();
+void LoadTranslateFile(const char* path);
+const char* read_token(const char* text, char* out, size_t outSize);
+
+// Releases what InitHostEngine allocated (the application's exit calls it).
+void ShutdownHostEngine();
+
+// ---------------------------------------------------------------------------------------------------------
+// Diagnostic log and traces
+// ---------------------------------------------------------------------------------------------------------
+
+extern char g_logPath[260];
+extern FILE* g_logFile;
+extern unsigned int g_logSize;
+extern unsigned int g_logMaxSize;
+extern int g_logReopen;
+extern CRITICAL_SECTION g_logLock;
+extern int g_debugLevel;
+
+void WriteLogLine(const char* text);
+void LogText(const char* text);
+void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void FormatLogTime(time_t t, char out[16]);
+void LogHexDump(const char* title, const char* data, int size);
+void LogDataTranslated(const char* title, const char* data, int size);
+void LogDataRaw(const char* title, const char* data, int size);
+void TraceConnData(struct_conn* conn, const char* data, int length, const char* tag);
+void BytesToHex(const char* data, int length, const char* prefix, char* out, size_t outSize);
+int StripExtension(char* name);
+int BackupFileToOld(const char* path);
+
+// The default diagnostic log path: "Tov.Log" in the per-user state folder.
+std::string DefaultLogPath();
+
+// ---------------------------------------------------------------------------------------------------------
+// Utility routines
+// ---------------------------------------------------------------------------------------------------------
+
+long ReadRegistryValue(const char* subKey, const char* valueName, char* buffer, DWORD bufferSize,
+                       HKEY rootKey);
+long ReadUserRegistryValue(const char* subKey, const char* valueName, char* buffer, DWORD bufferSize);
+void MoveToFront(const std::string& text, std::vector<std::string>* array);
+int GetOSVersion();
+DWORD ParseNumber(const char* text);
+void ShellSortDwords(std::vector<DWORD>* array);
+void SplitCommaList(const std::string& text, std::vector<std::string>* array);
+void JoinStrings(const std::vector<std::string>* array, int n, const std::string& separator,
+                 std::string* output);
+
+constexpr DWORD PARSE_NUMBER_BAD = 999999;
+constexpr DWORD PARSE_NUMBER_BAD_DIGIT = 999999999;
+
+// ---------------------------------------------------------------------------------------------------------
+// Settings the engine reads (loaded by the settings store)
+// ---------------------------------------------------------------------------------------------------------
+
+extern int g_screenRows;
+extern int g_doCandeEditing;
+extern int g_dontSendBackCande;
+extern int g_useAlternateDelimiters;
+extern int g_initialAutoflipToLocal;
+
+// ---------------------------------------------------------------------------------------------------------
+// Send path
+// ---------------------------------------------------------------------------------------------------------
+
+int send_socket(int station, const char* data, int length);
+int em2vl(int station, const char* data, int length);
+int send_to_host(const char* data, int length, int station);
+int send_host_record(struct_host_record* record, int station);
+int send_string(const char* text, int station);
+int send_record_eor(struct_host_record* record);
+
+// ---------------------------------------------------------------------------------------------------------
+// T27 page model, interpreter, transmit, CANDE, terminal operations, screen utilities, typing
+// ---------------------------------------------------------------------------------------------------------
+
+struct struct_station_aux {
+    short stationIndex;
+    BYTE auxByte;
+    BYTE reserved[57];
+};
+static_assert(sizeof(struct_station_aux) == 60, "an auxiliary station record is 60 bytes");
+
+extern struct_station_aux* g_stationAux;
+
+void em_init_page(struct_screen_buf* page);
+void init_station_aux();
+short em_from_host(int slot, struct_host_record* record);
+int SetScreenSize(struct_conn* conn, int columns, int rows);
+void SetAutoflipToLocal(int station, int value);
+int SetConnScreenPointers(struct_conn* conn);
+int TransmitLine(struct_conn* conn);
+
+// ---------------------------------------------------------------------------------------------------------
+// IBM screen model, 3270 and 5250 data streams
+// ---------------------------------------------------------------------------------------------------------
+
+void InitIBMScreen(int slot);
+int IBM3270FromHost(int slot, struct_host_record* record);
+int IBM5250FromHost(int slot, struct_host_record* record);

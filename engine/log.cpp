@@ -1,0 +1,195 @@
+// The diagnostic log writer, its dumps and the per-connection trace.
+#include "engine.h"
+
+#include "paths.h"
+#include "system.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+char g_logPath[260];
+FILE* g_logFile;
+unsigned int g_logSize;
+unsigned int g_logMaxSize = 4000000;
+int g_logReopen = 1;
+CRITICAL_SECTION g_logLock;
+int g_debugLevel = 1;
+
+std::string DefaultLogPath() {
+    return UserStateDir() + "/Tov.Log";
+}
+
+void FormatLogTime(time_t t, char out[16]) {
+    char full[26];
+    FormatCTime(t, full);
+    std::memcpy(out, full + 4, 15);
+    out[15] = 0;
+}
+
+namespace {
+void ensure_log_path() {
+    if (g_logPath[0]) return;
+    std::string path = DefaultLogPath();
+    MakeDirectories(UserStateDir());
+    std::snprintf(g_logPath, sizeof g_logPath, "%s", path.c_str());
+}
+} // namespace
+
+void WriteLogLine(const char* text) {
+    if (!text) text = "";
+    char timeText[16];
+    FormatLogTime(time(nullptr), timeText);
+
+    CriticalSectionLock lock(&g_logLock);
+    if (g_logReopen) {
+        if (g_logFile) std::fclose(g_logFile);
+        g_logFile = nullptr;
+        ensure_log_path();
+        g_logFile = std::fopen(g_logPath, "a");
+        if (!g_logFile) return;
+        struct stat st;
+        g_logSize = ::stat(g_logPath, &st) == 0 ? static_cast<unsigned int>(st.st_size) : 0;
+    }
+    if (!g_logFile) return;
+    g_logReopen = 0;
+    char prefix[64];
+    int prefixLength = std::snprintf(prefix, sizeof prefix, "%s%4lx:", timeText, GetCurrentThreadId());
+    if (prefixLength < 0) prefixLength = 0;
+    size_t textLength = std::strlen(text);
+    std::fputs(prefix, g_logFile);
+    std::fwrite(text, 1, textLength, g_logFile);
+    std::fputc('\n', g_logFile);
+    if (g_debugLevel > 2) std::fflush(g_logFile);
+    // The line end is one byte here; counting what was written keeps the roll-over at the real size.
+    g_logSize += static_cast<unsigned int>(prefixLength) + static_cast<unsigned int>(textLength) + 1;
+    if (g_logSize > g_logMaxSize) {
+        std::fprintf(g_logFile, "Log file size of %d exceeded max size of %d; closing.\n",
+                     static_cast<int>(g_logSize), static_cast<int>(g_logMaxSize));
+        std::fclose(g_logFile);
+        g_logFile = nullptr;
+        BackupFileToOld(g_logPath);
+        g_logSize = 0;
+        g_logReopen = 1;
+    }
+}
+
+void LogText(const char* text) {
+    if (g_debugLevel) WriteLogLine(text);
+}
+
+void LogPrintf(const char* format, ...) {
+    if (!g_debugLevel) return;
+    static char buffer[40000];
+    CriticalSectionLock lock(&g_logLock);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    LogText(buffer);
+}
+
+void LogHexDump(const char* title, const char* data, int size) {
+    if (!g_debugLevel) return;
+    if (size < 0) size = 0;
+    LogPrintf("%s %d bytes:", title ? title : "", size);
+    char line[16 * 3 + 1];
+    for (int row = 0; row < size; row += 16) {
+        int n = size - row < 16 ? size - row : 16;
+        char* p = line;
+        for (int i = 0; i < n; ++i)
+            p += std::snprintf(p, 4, "%-2.2x ", static_cast<unsigned char>(data[row + i]));
+        *p = 0;
+        LogText(line);
+    }
+}
+
+namespace {
+void log_bracketed(const char* data, int size, bool translate) {
+    constexpr int kMaxBytes = 19996;
+    if (size > kMaxBytes) size = kMaxBytes;
+    std::string text;
+    text.reserve(static_cast<size_t>(size) + 2);
+    text += '[';
+    for (int i = 0; i < size; ++i) {
+        unsigned char c = static_cast<unsigned char>(data[i]);
+        if (translate) c = Ebc2Asc[c];
+        text += c == 0 ? ' ' : static_cast<char>(c);
+    }
+    text += ']';
+    LogText(text.c_str());
+}
+} // namespace
+
+void LogDataTranslated(const char* title, const char* data, int size) {
+    if (!g_debugLevel) return;
+    LogHexDump(title, data, size);
+    log_bracketed(data, size, true);
+}
+
+void LogDataRaw(const char* title, const char* data, int size) {
+    if (!g_debugLevel) return;
+    LogHexDump(title, data, size);
+    log_bracketed(data, size, false);
+}
+
+void BytesToHex(const char* data, int length, const char* prefix, char* out, size_t outSize) {
+    if (!out || outSize == 0) return;
+    static const char digits[] = "0123456789ABCDEF";
+    size_t prefixLength = prefix ? std::strlen(prefix) : 0;
+    size_t pos = 0;
+    for (int i = 0; i < length; ++i) {
+        if (pos + prefixLength + 2 >= outSize) break;
+        std::memcpy(out + pos, prefix, prefixLength);
+        pos += prefixLength;
+        unsigned char c = static_cast<unsigned char>(data[i]);
+        out[pos++] = digits[c >> 4];
+        out[pos++] = digits[c & 15];
+    }
+    out[pos] = 0;
+}
+
+void TraceConnData(struct_conn* conn, const char* data, int length, const char* tag) {
+    if (!conn || !conn->sessionTrace) return;
+    FILE* f = conn->sessionTrace;
+    if (length < 0) length = 0;
+    std::fprintf(f, "%s\n", tag ? tag : "");
+    std::fprintf(f, "Len=%d\n", length);
+    std::fputs("Data=\n", f);
+    for (int row = 0; row < length; row += 16) {
+        int n = length - row < 16 ? length - row : 16;
+        char hex[16 * 3 + 1];
+        BytesToHex(data + row, n, " ", hex, sizeof hex);
+        std::fputs(hex, f);
+        std::fputs(" |", f);
+        for (int i = 0; i < n; ++i) {
+            unsigned char c = Ebc2Asc[static_cast<unsigned char>(data[row + i])];
+            std::fputc(c < 32 || c > 127 ? '.' : c, f);
+        }
+        std::fputs("|\n", f);
+    }
+}
+
+int StripExtension(char* name) {
+    if (!name) return 0;
+    char* slash = std::strrchr(name, '/');
+    char* dot = std::strrchr(name, '.');
+    if (dot && (!slash || dot > slash)) *dot = 0;
+    return static_cast<int>(std::strlen(name));
+}
+
+int BackupFileToOld(const char* path) {
+    if (!path) return 1;
+    struct stat st;
+    if (::stat(path, &st) != 0) return 1;
+    std::string backup(path);
+    std::vector<char> name(backup.begin(), backup.end());
+    name.push_back(0);
+    StripExtension(name.data());
+    backup = std::string(name.data()) + ".Old";
+    if (::stat(backup.c_str(), &st) == 0 && std::remove(backup.c_str()) != 0) return 2;
+    if (std::rename(path, backup.c_str()) != 0) return errno == ENOENT ? 1 : 3;
+    return 0;
+}
