@@ -183,8 +183,12 @@ void option_do(TelnetCall& call, BYTE o) {
         send_subnegotiation(call.station, TELOPT_SNDLOC, sb_escaped(tb->nameText));
     } else if (o == TELOPT_IDENTITY) {
         copy_name_text(call);
-        std::string text = "STN=" + std::string(tb->nameText);
-        if (call.conn->identity[0]) text += "&" + std::string(call.conn->identity);
+        std::string text = "STN=";
+        text += tb->nameText;
+        if (call.conn->identity[0]) {
+            text += '&';
+            text += call.conn->identity;
+        }
         send_subnegotiation(call.station, TELOPT_IDENTITY, std::string(1, '\0') + sb_escaped(text.c_str()));
     }
 }

@@ -1,11 +1,99 @@
 #include "winsock.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
+
 TEST(Winsock, ErrnoMapsToWindowsCodes) {
-    EXPECT_EQ(WSAErrorFromErrno(ECONNREFUSED), WSAECONNREFUSED);
-    EXPECT_EQ(WSAErrorFromErrno(ETIMEDOUT), WSAETIMEDOUT);
+    struct Case {
+        int err;
+        int code;
+    } cases[] = {
+        {ECONNREFUSED, WSAECONNREFUSED}, {ETIMEDOUT, WSAETIMEDOUT},       {ECONNRESET, WSAECONNRESET},
+        {EPIPE, WSAECONNRESET},          {EHOSTUNREACH, WSAEHOSTUNREACH}, {ENETUNREACH, WSAENETUNREACH},
+        {EWOULDBLOCK, WSAEWOULDBLOCK},   {EADDRINUSE, WSAEADDRINUSE},     {0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WSAErrorFromErrno(c.err), c.code) << c.err;
+    EXPECT_GT(WSAErrorFromErrno(EIO), 10000);
 }
+
+TEST(Winsock, DottedAddressesOnly) {
+    EXPECT_EQ(wsa_inet_addr("127.0.0.1"), htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(wsa_inet_addr("localhost"), INADDR_NONE_VALUE);
+    EXPECT_EQ(wsa_inet_addr("300.1.1.1"), INADDR_NONE_VALUE);
+    uint32_t address = 0;
+    EXPECT_EQ(wsa_gethostbyname("localhost", &address), 0);
+    EXPECT_EQ(address, htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(wsa_gethostbyname("nosuchhost.invalid", &address), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND);
+}
+
+TEST(Winsock, ConnectResults) {
+    SOCKET listener = wsa_socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    socklen_t len = sizeof sa;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len);
+    int port = ntohs(sa.sin_port);
+
+    SOCKET s = wsa_socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_EQ(wsa_connect(s, htonl(INADDR_LOOPBACK), port, 2000), SOCKET_ERROR) << "bound but not listening";
+    EXPECT_EQ(WSAGetLastError(), WSAECONNREFUSED);
+    closesocket(s);
+
+    ASSERT_EQ(::listen(listener, 4), 0);
+    s = wsa_socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_EQ(wsa_connect(s, htonl(INADDR_LOOPBACK), port, 2000), 0);
+    int peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+
+    // A send to a peer that has gone reports an error code and raises no SIGPIPE.
+    ::close(peer);
+    char buf[4096] = {};
+    int rc = 0;
+    for (int i = 0; i < 100 && rc != SOCKET_ERROR; ++i)
+        rc = wsa_send(s, buf, sizeof buf);
+    EXPECT_EQ(rc, SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
+    closesocket(s);
+
+    for (int badPort : {0, 65536, -1}) {
+        s = wsa_socket(AF_INET, SOCK_STREAM, 0);
+        EXPECT_EQ(wsa_connect(s, htonl(INADDR_LOOPBACK), badPort, 2000), SOCKET_ERROR);
+        EXPECT_EQ(WSAGetLastError(), WSAEADDRNOTAVAIL);
+        closesocket(s);
+    }
+    closesocket(listener);
+}
+
+TEST(Winsock, SelectWatchesTheHighestDescriptor) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    int high = ::dup2(fds[0], 200);
+    ASSERT_EQ(high, 200);
+    fd_set r;
+    FD_ZERO(&r);
+    FD_SET(high, &r);
+    timeval tv = {0, 0};
+    EXPECT_EQ(wsa_select(&r, nullptr, nullptr, &tv), 0);
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    FD_ZERO(&r);
+    FD_SET(high, &r);
+    tv = {1, 0};
+    EXPECT_EQ(wsa_select(&r, nullptr, nullptr, &tv), 1);
+    EXPECT_TRUE(FD_ISSET(high, &r));
+    char c;
+    EXPECT_EQ(wsa_recv(high, &c, 1), 1);
+    ::close(high);
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
 } // namespace

@@ -1,0 +1,151 @@
+#include "engine_fixture.h"
+
+#include <regex>
+#include <sys/stat.h>
+
+namespace {
+using enginetest::EngineTest;
+
+class Log : public EngineTest {
+  protected:
+    bool Exists(const std::string& path) {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0;
+    }
+};
+
+TEST_F(Log, LineCarriesTimeThreadIdAndText) {
+    WriteLogLine("hello there");
+    std::string log = ReadLog();
+    EXPECT_TRUE(std::regex_match(
+        log, std::regex("[A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d[ 0-9a-f]{3}[0-9a-f]+:hello there\n")))
+        << log;
+}
+
+TEST_F(Log, LevelZeroWritesNothingExceptDirectLines) {
+    g_debugLevel = 0;
+    for (int i = 0; i < 50; ++i) {
+        LogText("dropped");
+        LogPrintf("dropped %d", i);
+        LogHexDump("dropped", "abc", 3);
+    }
+    EXPECT_FALSE(Exists(g_logPath));
+    WriteLogLine("direct");
+    EXPECT_NE(ReadLog().find(":direct\n"), std::string::npos);
+}
+
+TEST_F(Log, RollsOverToOldPastTheLimitAndCountsBytesWritten) {
+    g_logMaxSize = 1000;
+    std::string text(90, 'x');
+    int lines = 0;
+    while (!Exists(m_dir + "/Tov.Old")) {
+        WriteLogLine(text.c_str());
+        ASSERT_LT(++lines, 100);
+    }
+    FILE* f = std::fopen((m_dir + "/Tov.Old").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string old;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        old.append(buf, n);
+    std::fclose(f);
+    EXPECT_NE(old.find("Log file size of "), std::string::npos);
+    EXPECT_NE(old.find(" exceeded max size of 1000; closing.\n"), std::string::npos);
+    // The count is of bytes on disk: the line that passed the limit is the last one in the backup.
+    size_t lineBytes = old.find('\n') + 1;
+    EXPECT_GT((lines - 1) * lineBytes, 1000u - lineBytes);
+    EXPECT_LE((lines - 1) * lineBytes, 1000u);
+    EXPECT_FALSE(Exists(g_logPath));
+    WriteLogLine("fresh");
+    EXPECT_NE(ReadLog().find(":fresh\n"), std::string::npos);
+    EXPECT_EQ(ReadLog().find("xxx"), std::string::npos);
+}
+
+TEST_F(Log, BackupNamesAndResults) {
+    std::string noExt = m_dir + "/tracefile";
+    std::FILE* f = std::fopen(noExt.c_str(), "w");
+    std::fclose(f);
+    EXPECT_EQ(BackupFileToOld(noExt.c_str()), 0);
+    EXPECT_TRUE(Exists(noExt + ".Old"));
+    EXPECT_EQ(BackupFileToOld((m_dir + "/missing.log").c_str()), 1);
+
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"/var/log.d/Tov", "/var/log.d/Tov"},
+        {"/var/log.d/Tov.Log", "/var/log.d/Tov"},
+        {"Tov.Log", "Tov"},
+        {"a.b.c", "a.b"},
+        {"noext", "noext"},
+    };
+    for (const Case& c : cases) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s", c.in);
+        EXPECT_EQ(StripExtension(name), static_cast<int>(std::strlen(c.out)));
+        EXPECT_STREQ(name, c.out);
+    }
+}
+
+TEST_F(Log, HexDumpsSixteenBytesALine) {
+    std::string data;
+    for (int i = 0; i < 17; ++i)
+        data += static_cast<char>(i == 16 ? 0xAB : 0xC1 + i % 9);
+    LogHexDump("Title", data.data(), 17);
+    std::string log = ReadLog();
+    std::vector<std::string> texts;
+    size_t pos = 0;
+    while ((pos = log.find(':', pos)) != std::string::npos) {
+        size_t start = log.find(':', pos + 6); // skip the colons of the time
+        size_t end = log.find('\n', start);
+        texts.push_back(log.substr(start + 1, end - start - 1));
+        pos = end;
+    }
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Title 17 bytes:");
+    EXPECT_EQ(texts[1], "c1 c2 c3 c4 c5 c6 c7 c8 c9 c1 c2 c3 c4 c5 c6 c7 ");
+    EXPECT_EQ(texts[2], "ab ");
+}
+
+TEST_F(Log, ConnectionTraceRowsOfSixteen) {
+    struct_conn conn{};
+    conn.sessionTrace = std::tmpfile();
+    std::string data(20, '\xC1');
+    data[1] = 0;      // translates to 0
+    data[2] = '\x41'; // translates above 127
+    data[17] = '\x40';
+    TraceConnData(&conn, data.data(), 20, "[ScreenImage]");
+    std::rewind(conn.sessionTrace);
+    char text[512] = {};
+    size_t n = std::fread(text, 1, sizeof text - 1, conn.sessionTrace);
+    std::fclose(conn.sessionTrace);
+    EXPECT_EQ(std::string(text, n), "[ScreenImage]\nLen=20\nData=\n"
+                                    " C1 00 41 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 |A..AAAAAAAAAAAAA|\n"
+                                    " C1 40 C1 C1 |A AA|\n");
+}
+
+TEST_F(Log, FormattedLinesAreBounded) {
+    std::string huge(100000, 'y');
+    LogPrintf("%s", huge.c_str());
+    std::string log = ReadLog();
+    EXPECT_GT(log.size(), 39000u);
+    EXPECT_LT(log.size(), 40100u);
+    char out[8];
+    BytesToHex("\x01\x02\x03\x04", 4, " ", out, sizeof out);
+    EXPECT_STREQ(out, " 01 02");
+    BytesToHex("", 0, " ", out, sizeof out);
+    EXPECT_STREQ(out, "");
+}
+
+TEST_F(Log, DefaultLocationIsAPerUserStateFolder) {
+    setenv("XDG_STATE_HOME", m_dir.c_str(), 1);
+    EXPECT_EQ(DefaultLogPath(), m_dir + "/qvauth/Tov.Log");
+    g_logPath[0] = 0;
+    g_logReopen = 1;
+    WriteLogLine("default place");
+    EXPECT_TRUE(Exists(m_dir + "/qvauth/Tov.Log"));
+    unsetenv("XDG_STATE_HOME");
+}
+
+} // namespace
