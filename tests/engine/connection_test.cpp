@@ -1,5 +1,7 @@
 #include "engine_fixture.h"
 
+#include "messages.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
@@ -231,4 +233,39 @@ TEST_F(Connection, PendingRecordIsClearedWithTheSlot) {
     EXPECT_EQ(g_connTable[slot].hostRecord.bytesLeft, 0);
 }
 
+} // namespace
+
+namespace {
+std::vector<std::pair<HWND, UINT>> g_posts;
+bool RecordPost(HWND window, UINT message, WPARAM, LPARAM) {
+    g_posts.emplace_back(window, message);
+    return true;
+}
+
+TEST_F(Connection, ScreenUpdatesArePostedOnlyInWindowMode) {
+    SetPostMessageHook(RecordPost);
+    int host;
+    struct_conn* conn = LiveSlot(TT_IBM3270, TT_IBM3270, &host);
+    int window = 0;
+    conn->hWnd = &window;
+    int consumed;
+    HostSends(host, Bytes({0xF5, IAC, EOR}));
+    g_posts.clear();
+    ReceiveScreen(conn, 0, &consumed);
+    EXPECT_TRUE(g_posts.empty());
+    g_guiMode = 1;
+    HostSends(host, Bytes({0xF5, IAC, EOR}));
+    ReceiveScreen(conn, 0, &consumed);
+    ASSERT_EQ(g_posts.size(), 1u);
+    EXPECT_EQ(g_posts[0].first, &window);
+    EXPECT_EQ(g_posts[0].second, 0x558u);
+    // No window yet: nothing is posted.
+    conn->hWnd = nullptr;
+    g_posts.clear();
+    HostSends(host, Bytes({0xF5, IAC, EOR}));
+    ReceiveScreen(conn, 0, &consumed);
+    EXPECT_TRUE(g_posts.empty());
+    g_guiMode = 0;
+    SetPostMessageHook(nullptr);
+}
 } // namespace
