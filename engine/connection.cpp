@@ -132,6 +132,8 @@ int StartNewConnection(int* traceLevel, const char* host, int emulation, const c
     SetAutoflipToLocal(slot, g_initialAutoflipToLocal);
 
     copy_text(conn->host, sizeof conn->host, host);
+    // The requested emulation, so saving open sessions as default connections keeps "Any" as "Any".
+    conn->termType = emulation;
     conn->port = port;
     conn->userValue = userValue;
     conn->receiveCount = 0;
