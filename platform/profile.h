@@ -1,0 +1,39 @@
+// Private profiles (INI files) with the Windows rules: section and key names compare without regard to
+// ASCII letter case, names and values are trimmed of blanks, a value enclosed in matching quotes loses them,
+// CRLF and LF lines are both read, and every other byte is kept as it is. A missing file reads as an empty
+// one; the first write creates it. Writes replace the whole file atomically, so a crash or a full disk leaves
+// the old profile or the new one, never half of either. Lines a write does not touch keep their bytes.
+#pragma once
+
+#include "wintypes.h"
+
+#include <string>
+
+// Copies the value of key in section into buffer (at most size - 1 characters, always terminated) and returns
+// the number of characters copied. An absent key gives defaultValue (null: empty) without trailing blanks.
+// A null key lists the section's keys, a null section the file's sections: each name terminated, the list
+// ended by a second terminator; a list that does not fit is cut and the result is size - 2.
+DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* buffer,
+                               DWORD size, const char* fileName);
+// The value as a decimal integer with an optional sign; an absent or empty value gives defaultValue, a value
+// without digits 0. Negative numbers come back as their two's complement, as on Windows.
+UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValue, const char* fileName);
+// All "key=value" lines of a section, each terminated, the list ended by a second terminator (cut as above).
+DWORD GetPrivateProfileSectionA(const char* section, char* buffer, DWORD size, const char* fileName);
+// Sets key in section to value, adding the section or the key when they are missing. A null value removes
+// the key, a null key the whole section. A value holding a line break is cut there: the file has no way to
+// carry one. Names that the file could not carry (line breaks, "=" in a key, "]" in a section) are refused.
+// Returns FALSE when nothing could be written.
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* fileName);
+
+// The application profile: the four profile operations of the application object over the INI file that
+// it locates at start-up. Until a file is set, reads give their defaults and writes fail.
+constexpr DWORD APP_PROFILE_VALUE_MAX = 4095; // longest value a string read returns
+
+void SetAppProfileName(const std::string& fileName);
+const std::string& GetAppProfileName();
+UINT GetAppProfileInt(const char* section, const char* key, int defaultValue);
+std::string GetAppProfileString(const char* section, const char* key, const char* defaultValue = nullptr);
+BOOL WriteAppProfileInt(const char* section, const char* key, int value);
+BOOL WriteAppProfileString(const char* section, const char* key, const char* value);
