@@ -6,45 +6,40 @@
 
 namespace {
 
-struct ScanCase {
-    const char* text;
-    bool scanned;
-    uint32_t value;
-    const char* rest; // what follows the number
-};
+typedef const char* (*Scanner)(const char*, uint32_t*);
 
-TEST(NumberScan, HexAsTheThirtyTwoBitRuntime) {
-    const ScanCase cases[] = {
-        {"ff0000,", true, 0xff0000, ","}, {"  3CFFFF", true, 0x3cffff, ""},
-        {"0x1f,", true, 0x1f, ","},       {"0xg", true, 0, "xg"},
-        {"-1", true, 0xffffffff, ""},     {"1ffffffff", true, 0xffffffff, ""},
-        {"zz", false, 7, "zz"},           {"", false, 7, ""},
-        {",5", false, 7, ",5"},           {"\xff", false, 7, "\xff"},
+TEST(NumberScan, AsTheThirtyTwoBitRuntime) {
+    const Scanner hex = ScanHex32, dec = ScanDecimal32;
+    const struct {
+        Scanner scan;
+        const char* text;
+        bool scanned;
+        uint32_t value;
+        const char* rest; // what follows the number
+    } cases[] = {
+        {hex, "ff0000,", true, 0xff0000, ","},
+        {hex, "  3CFFFF", true, 0x3cffff, ""},
+        {hex, "0x1f,", true, 0x1f, ","},
+        {hex, "0xg", true, 0, "xg"},
+        {hex, "-1", true, 0xffffffff, ""},
+        {hex, "1ffffffff", true, 0xffffffff, ""},
+        {hex, "zz", false, 7, ""},
+        {hex, "", false, 7, ""},
+        {hex, ",5", false, 7, ""},
+        {hex, "\xff", false, 7, ""},
+        {dec, "24", true, 24, ""},
+        {dec, " -5,", true, 0xfffffffb, ","},
+        {dec, "+3x", true, 3, "x"},
+        {dec, "4294967296", true, 0, ""},
+        {dec, "ff", false, 7, ""},
+        {dec, "-", false, 7, ""},
     };
     for (const auto& c : cases) {
         uint32_t value = 7;
-        const char* end = ScanHex32(c.text, &value);
+        const char* end = c.scan(c.text, &value);
         EXPECT_EQ(end != nullptr, c.scanned) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
-        if (end) {
-            EXPECT_STREQ(end, c.rest) << c.text;
-        }
-    }
-}
-
-TEST(NumberScan, DecimalAsTheThirtyTwoBitRuntime) {
-    const ScanCase cases[] = {
-        {"24", true, 24, ""},        {" -5,", true, 0xfffffffb, ","}, {"+3x", true, 3, "x"},
-        {"4294967296", true, 0, ""}, {"a1", false, 7, "a1"},          {"-", false, 7, "-"},
-    };
-    for (const auto& c : cases) {
-        uint32_t value = 7;
-        const char* end = ScanDecimal32(c.text, &value);
-        EXPECT_EQ(end != nullptr, c.scanned) << c.text;
-        EXPECT_EQ(value, c.value) << c.text;
-        if (end) {
-            EXPECT_STREQ(end, c.rest) << c.text;
-        }
+        EXPECT_STREQ(end ? end : "", c.rest) << c.text;
     }
 }
 

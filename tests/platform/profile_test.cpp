@@ -1,45 +1,24 @@
 #include "profile.h"
 
-#include <gtest/gtest.h>
+#include "temp_profile.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 namespace {
 
 class Profile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char dir[] = "/tmp/qvauth-ini-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
-        m_file = m_dir + "/sub/profile.ini";
-    }
-    void TearDown() override {
-        SetAppProfileName("");
-        if (std::system(("rm -rf '" + m_dir + "'").c_str()) != 0) ADD_FAILURE();
-    }
-    void WriteText(const std::string& text) {
-        ::mkdir((m_dir + "/sub").c_str(), 0700);
-        std::ofstream out(m_file, std::ios::binary);
-        out << text;
-    }
-    std::string ReadText() {
-        std::ifstream in(m_file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    bool Exists() { return ::access(m_file.c_str(), F_OK) == 0; }
+    void SetUp() override { m_file = m_profile.Path(); }
+    void TearDown() override { SetAppProfileName(""); }
+    void WriteText(const std::string& text) { m_profile.Write(text); }
+    std::string ReadText() { return m_profile.Read(); }
+    bool Exists() { return m_profile.Exists(); }
     std::string Get(const char* section, const char* key, const char* defaultValue = "dflt") {
         char buf[4096];
         GetPrivateProfileStringA(section, key, defaultValue, buf, sizeof buf, m_file.c_str());
         return buf;
     }
-    std::string m_dir;
+    TempProfile m_profile;
     std::string m_file;
 };
 
@@ -168,7 +147,7 @@ TEST_F(Profile, RefusesWhatTheFileCannotHold) {
     EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "k", "1", m_file.c_str()));
     EXPECT_EQ(ReadText(), "[S]\nA=1\n");
     // A folder that cannot be made: the write fails and says so.
-    std::string blocked = m_dir + "/sub/profile.ini/x.ini";
+    std::string blocked = m_file + "/x.ini";
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", blocked.c_str()));
 }
 

@@ -3,16 +3,13 @@
 #include "engine.h"
 #include "key_maps.h"
 #include "profile.h"
+#include "temp_profile.h"
 #include "term_funcs.h"
 #include "virtual_keys.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -37,10 +34,7 @@ class FakeLinks : public CLinkTreeProfile {
 class Store : public ::testing::Test {
   protected:
     void SetUp() override {
-        char dir[] = "/tmp/qvauth-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
-        m_file = m_dir + "/qvauth.ini";
+        m_file = m_profile.Path();
         SetAppProfileName(m_file);
         g_funcNames.clear();
         g_keyNames.clear();
@@ -51,7 +45,6 @@ class Store : public ::testing::Test {
         SetAppProfileName("");
         ResetHomes();
         g_debugLevel = 1;
-        if (std::system(("rm -rf '" + m_dir + "'").c_str()) != 0) ADD_FAILURE();
     }
     // The homes as start-up leaves them before loading, with marks where the load must overwrite.
     void ResetHomes() {
@@ -94,17 +87,10 @@ class Store : public ::testing::Test {
         SaveWebLinkSettings(&m_global, &m_user, m_visible);
         SaveColorSchemes(m_app);
     }
-    void WriteText(const std::string& text) {
-        std::ofstream out(m_file, std::ios::binary);
-        out << text;
-    }
-    std::string ReadText() {
-        std::ifstream in(m_file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::string m_dir, m_file;
+    void WriteText(const std::string& text) { m_profile.Write(text); }
+    std::string ReadText() { return m_profile.Read(); }
+    TempProfile m_profile;
+    std::string m_file;
     CVardaAppSettings m_app;
     LOGFONT m_font;
     WINDOWPLACEMENT m_placement;
@@ -112,6 +98,11 @@ class Store : public ::testing::Test {
     int m_visible = 0, m_disabled = 0;
     FakeLinks m_global, m_user;
 };
+
+std::vector<COLORREF> SpecialColors(const CVardaAppSettings& a) {
+    return {a.m_statusFore, a.m_statusBack, a.m_secureColor, a.m_selectFore,
+            a.m_selectBack, a.m_activeFore, a.m_activeBack};
+}
 
 struct_color_scheme Scheme(const char* name, COLORREF value) {
     struct_color_scheme s;
@@ -160,7 +151,7 @@ TEST_F(Store, EmptyProfileGivesTheDefaults) {
     EXPECT_EQ(std::memcmp(m_app.m_attrFore, pristine.m_attrFore, sizeof m_app.m_attrFore), 0);
     EXPECT_EQ(m_app.m_uninitColor, pristine.m_attrBack[0]);
     EXPECT_EQ(m_app.m_centralizedSettingsUrl, "");
-    EXPECT_NE(access(m_file.c_str(), F_OK), 0); // loading writes nothing, not even the built-in schemes
+    EXPECT_FALSE(m_profile.Exists()); // loading writes nothing, not even the built-in schemes
 }
 
 TEST_F(Store, SaveSettingsWritesItsKeysInOrder) {
@@ -266,13 +257,7 @@ TEST_F(Store, EverySavedSettingRoundTrips) {
     EXPECT_EQ(g_disableMacroMgr, 1);
     EXPECT_EQ(std::memcmp(m_app.m_attrFore, saved.m_attrFore, sizeof saved.m_attrFore), 0);
     EXPECT_EQ(std::memcmp(m_app.m_attrBack, saved.m_attrBack, sizeof saved.m_attrBack), 0);
-    EXPECT_EQ(m_app.m_statusFore, 1u);
-    EXPECT_EQ(m_app.m_statusBack, 2u);
-    EXPECT_EQ(m_app.m_secureColor, 3u);
-    EXPECT_EQ(m_app.m_selectFore, 4u);
-    EXPECT_EQ(m_app.m_selectBack, 5u);
-    EXPECT_EQ(m_app.m_activeFore, 6u);
-    EXPECT_EQ(m_app.m_activeBack, 0xFFFFFFFFu);
+    EXPECT_EQ(SpecialColors(m_app), SpecialColors(saved));
     ASSERT_EQ(m_app.m_colorSchemes.size(), 2u);
     for (size_t i = 0; i < 2; ++i)
         EXPECT_EQ(
