@@ -152,9 +152,41 @@ struct_conn* ConnForStation(int station);
 // Stations, page buffers and buffer pools
 // ---------------------------------------------------------------------------------------------------------
 
-// IBM 3270/5250 screen state kept at the end of a page buffer.
+struct struct_ibm_out_record;
+
+// IBM 3270/5250 screen state kept at the end of a page buffer (the screen itself is the page's `screen`,
+// attribute bytes in band, and its 5250 field words are `ibmAttrs`).
 struct struct_ibm_state {
-    short ibmStation;
+    short ibmStation;   // station (connection slot) number
+    short writeAddr;    // current write (buffer) address of the interpreters
+    BYTE cmdMode;       // 1: the host drives the screen with commands; 0: unformatted text mode
+    BYTE formatted;     // the screen holds field attributes
+    BYTE aid;           // AID in effect; 0x60 none
+    BYTE replyMode;     // 3270 reply mode from Set Reply Mode (1 = extended field mode)
+    BYTE continuation;  // the previous host-record piece was cut; the next record continues it
+    BYTE inWsf;         // the record being continued is a Write Structured Field
+    BYTE screenChanged; // the record being processed changed the screen
+    BYTE carryState;    // 0 nothing kept; 1 a split order kept; 2 a split structured-field header kept
+    short carryCount;   // bytes kept in carryBuf
+    BYTE carryBuf[10];  // the kept bytes (a long split order is kept in a shortened equivalent form)
+    unsigned short
+        sfRemaining; // bytes of the last structured field still to come (IBM_SF_TO_END: to the end)
+    BYTE sfId;       // that field's id; only an Outbound 3270DS field's rest is parsed as orders
+    BYTE afterData;  // the last byte written was a character: a Program Tab nulls the field's rest
+    BYTE alarm;      // a WCC alarm in the record being processed
+    // 5250 state
+    unsigned short errorCode; // error code of the message shown on the last row
+    BYTE errorShown;          // an error message covers the last row; savedErrorRow holds what it covered
+    char savedErrorRow[83];
+    BYTE fkeyMask[24];  // one per F1..F24: 1 means that key returns no field data
+    int firstReadField; // first input field that reads return (0 and 1 both mean the first)
+    BYTE pendingRead;   // the last Read Input Fields (0x42) or Read MDT Fields (0x52) command
+    // The outbound record of the entry point now running (null between calls), its data area, the next free
+    // byte and the end of the room that builders may fill (IAC EOR always fits behind it).
+    struct_ibm_out_record* outRecord;
+    char* outStart;
+    char* outPos;
+    char* outEnd;
 };
 
 struct struct_screen_buf {
@@ -437,6 +469,160 @@ int TransmitLine(struct_conn* conn);
 void InitIBMScreen(int slot);
 int IBM3270FromHost(int slot, struct_host_record* record);
 int IBM5250FromHost(int slot, struct_host_record* record);
+
+// The IBM screen: attribute bytes stand in band (bit 7 set); a field runs from its attribute to the next.
+enum : BYTE {
+    IBM_ATTR = 0x80,           // the position holds an attribute
+    IBM_ATTR_PROTECTED = 0x20, // protected
+    IBM_ATTR_NUMERIC = 0x10,   // numeric (3270) / signed numeric (5250)
+    IBM_ATTR_DISPLAY = 0x0C,   // display bits: 0x00/0x04 normal, 0x08 intensified, 0x0C non-display
+    IBM_ATTR_INTENSIFIED = 0x08,
+    IBM_ATTR_NON_DISPLAY = 0x0C,
+    IBM_ATTR_HIGHLIGHT = 0x42, // highlighting bits: 0x02 blink, 0x40 reverse, 0x42 underscore
+    IBM_ATTR_BLINK = 0x02,
+    IBM_ATTR_REVERSE = 0x40,
+    IBM_ATTR_UNDERSCORE = 0x42,
+    IBM_ATTR_MODIFIED = 0x01, // modified data tag
+    IBM_ATTR_BASIC = 0x3D,    // the bits a 3270 field attribute sets (all but highlighting and bit 7)
+};
+
+// 5250 field words (`ibmAttrs`) at the position of a field's attribute byte.
+enum : unsigned short {
+    IBM_FW_LENGTH = 0x0FFF,
+    IBM_FW_BYPASS = 0x1000,
+    IBM_FW_RIGHT_ADJUST = 0x2000,
+    IBM_FW_BLANK_FILL = 0x4000,
+    IBM_FW_MANDATORY_EXIT = 0x8000,
+};
+
+// Attention identifiers.
+enum : BYTE {
+    AID_NONE = 0x60,
+    AID_ENTER = 0x7D,
+    AID_PA1 = 0x6C,
+    AID_PA2 = 0x6E,
+    AID_PA3 = 0x6B,
+    AID_CLEAR = 0x6D,
+    AID_STRUCTURED_FIELD = 0x88,
+    AID_5250_ENTER = 0xF1,
+    AID_5250_HELP = 0xF3,
+    AID_5250_CLEAR = 0xBD,
+    AID_5250_ROLL_DOWN = 0xF4,
+    AID_5250_ROLL_UP = 0xF5,
+};
+
+// The key codes that SendIBMKey takes.
+enum : int {
+    IBM_KEY_PF1 = 1,
+    IBM_KEY_PF24 = 24,
+    IBM_KEY_PA1 = 25,
+    IBM_KEY_PA3 = 27,
+    IBM_KEY_CLEAR = 28,
+    IBM_KEY_ATTN = 30,
+    IBM_KEY_SYSREQ = 31,
+    IBM_KEY_HELP = 61,
+    IBM_KEY_ROLL_DOWN = 67,
+    IBM_KEY_ROLL_UP = 68,
+    IBM_KEY_SYSREQ_5250 = 71,
+    IBM_KEY_ENTER = 125,
+};
+
+// The largest reply a host can ask for: Read Buffer in extended field mode, the AID and cursor address and
+// six bytes for every position of the largest screen; then IAC EOR.
+constexpr int IBM_OUT_DATA_SIZE = 3 + 6 * MAX_SCREEN_SIZE + 2;
+constexpr unsigned short IBM_SF_TO_END = 0xFFFF; // a structured field that runs to the end of the record
+
+// An outbound IBM record: the host record's header with room for the largest reply.
+struct struct_ibm_out_record {
+    BYTE recordClass;
+    BYTE recordKind;
+    BYTE reserved1[2];
+    short stationNumber;
+    BYTE reserved2[2];
+    BYTE reserved3[8];
+    BYTE reserved4;
+    BYTE auxByte;
+    BYTE reserved5[4];
+    short length; // data bytes
+    short bytesLeft;
+    BYTE reserved6[23];
+    BYTE reserved7;
+    char data[IBM_OUT_DATA_SIZE];
+};
+
+extern const BYTE g_addrCodes[64];
+extern const BYTE g_query3270[98];
+extern const BYTE g_aid3270[29];
+extern const BYTE g_aid5250[69];
+
+// The IBM screen model.
+int ibm_init();
+// Screen positions of a connection's IBM screen (0 when the connection has no usable size).
+int ibm_screen_size(const struct_conn* conn);
+// The cursor as a screen position: a cursor not on the screen (a 5250 write has not placed it) counts as 0.
+int ibm_cursor(const struct_screen_buf* screen, int size);
+void ibm_clear_screen_buf(struct_conn* conn, struct_screen_buf* screen);
+
+// The 3270 outbound data stream (host to terminal).
+int ibm3270_decode_address(int size, BYTE b1, BYTE b2);
+void ibm3270_structured_fields(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length,
+                               int more);
+// Runs the command at the start of the data; 1 when the bytes after it are orders and text.
+int ibm3270_command(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length, int more);
+void ibm3270_erase_write(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length,
+                         int more);
+void ibm3270_write(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length, int more);
+void ibm3270_erase_all_unprotected(struct_conn* conn, struct_screen_buf* screen);
+void ibm3270_wcc(struct_conn* conn, struct_screen_buf* screen, BYTE wcc);
+// Walks orders and text; `more` says the data goes on in the next piece, so a split order is kept.
+void ibm3270_orders(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length, int more);
+void ibm3270_query_reply(struct_conn* conn, struct_screen_buf* screen);
+
+// Outbound records and reply framing.
+void ibm_begin_output(struct_screen_buf* screen, struct_ibm_out_record* record);
+void ibm_end_output(struct_screen_buf* screen);
+// Appends one byte to the outbound record; 0 when there is no record or no room.
+int ibm_out_byte(struct_screen_buf* screen, int byte);
+// A 12-bit buffer address in two address codes.
+void ibm_out_address(struct_screen_buf* screen, int address);
+// A screen character in EBCDIC; the field mark goes out as itself.
+void ibm3270_out_char(struct_screen_buf* screen, BYTE character);
+int ibm_flush_output(struct_conn* conn, struct_screen_buf* screen, int send);
+int ibm_send_record_eor(struct_screen_buf* screen, struct_ibm_out_record* record);
+int ibm_send_record(int station, struct_ibm_out_record* record);
+void ibm3270_read_modified(struct_conn* conn, struct_screen_buf* screen);
+void ibm3270_read_buffer(struct_conn* conn, struct_screen_buf* screen);
+void ibm3270_read_mdt_fields(struct_conn* conn, struct_screen_buf* screen);
+void ibm3270_short_read(struct_conn* conn, struct_screen_buf* screen);
+void ibm3270_read_typed(struct_conn* conn, struct_screen_buf* screen);
+void ibm3270_read_unformatted(struct_conn* conn, struct_screen_buf* screen);
+
+// IBM keys.
+int SendIBMKey(int slot, int key);
+int DoIBMKey(struct_conn* conn, struct_screen_buf* screen, int key);
+void ibm_key_to_aid(struct_screen_buf* screen, int key);
+
+// Field searches; positions are screen positions, -1 none.
+int ibm_find_first_input_field(struct_conn* conn, struct_screen_buf* screen);
+int ibm_find_next_input_field(struct_conn* conn, struct_screen_buf* screen, int position);
+int ibm_find_field_attr(struct_conn* conn, struct_screen_buf* screen, int position);
+int GetIBMFieldStart(int slot, int position);
+int ibm_next_input_field(struct_conn* conn, struct_screen_buf* screen, int position);
+int ibm_prev_input_field(struct_conn* conn, struct_screen_buf* screen, int position);
+// The end of the field at a position (the screen size when none) and Erase to End of Field on an IBM screen.
+int ibm_find_field_end(struct_conn* conn, struct_screen_buf* screen, int position);
+void ibm_erase_to_end_of_field(struct_conn* conn, struct_screen_buf* screen);
+
+// Typing on an IBM screen; returns (cursor before << 16) | cursor after.
+int ibm_enter_char(struct_conn* conn, int character);
+
+// The 5250 records that the IBM keys send.
+void ibm5250_send_aid(struct_conn* conn, struct_screen_buf* screen);
+void ibm5250_attn_record(struct_conn* conn, struct_screen_buf* screen);
+void ibm5250_sysreq_record(struct_conn* conn, struct_screen_buf* screen);
+void ibm5250_help_record(struct_conn* conn, struct_screen_buf* screen, int code);
+void ibm5250_field_exit(struct_conn* conn, struct_screen_buf* screen);
+void ibm5250_reset(struct_conn* conn, struct_screen_buf* screen);
 
 // ---------------------------------------------------------------------------------------------------------
 // Terminal-function codes: what the key maps produce, the view's dispatcher and DoKey perform and macros

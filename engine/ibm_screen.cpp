@@ -1,5 +1,21 @@
-// The IBM screen shared by the 3270 and 5250 emulations, and the 3270 outbound data stream.
+// The IBM screen shared by the 3270 and 5250 emulations: its state, its size and the address codes.
 #include "engine.h"
+
+#include <cstring>
+
+// A 6-bit value as the EBCDIC graphic that 3270 buffer addresses and attribute codes use.
+const BYTE g_addrCodes[64] = {
+    0x40, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F,
+    0x50, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0x5A, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F,
+    0x60, 0x61, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F,
+    0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F,
+};
+
+static_assert(sizeof(struct_screen_buf) <= POOL_BLOCK_SIZE, "the IBM state must fit the page buffer's block");
+
+int ibm_init() {
+    return 0;
+}
 
 void InitIBMScreen(int slot) {
     struct_screen_buf* screen = LoadIBMScreen(slot);
@@ -8,12 +24,45 @@ void InitIBMScreen(int slot) {
         if (conn && conn->traceLevel) LogPrintf("*** Can't LoadIBMScreen for stn %d", slot);
         return;
     }
-    screen->ibm.ibmStation = static_cast<short>(slot);
+    struct_ibm_state& s = screen->ibm;
+    s.ibmStation = static_cast<short>(slot);
+    screen->cursor = 0;
+    s.writeAddr = 0;
+    s.errorCode = 0;
+    s.cmdMode = 1;
+    s.formatted = 0;
+    s.aid = AID_NONE;
+    std::memset(s.fkeyMask, 0, sizeof s.fkeyMask);
+    s.firstReadField = 0;
+    s.replyMode = 0;
+    s.continuation = 0;
+    s.inWsf = 0;
+    s.carryState = 0;
+    s.errorShown = 0;
+    s.carryCount = 0;
+    s.sfRemaining = 0;
+    s.sfId = 0;
+    s.afterData = 0;
+    s.alarm = 0;
+    s.screenChanged = 0;
+    // pendingRead stays: it belongs to the host's last read command, whatever the connection.
+    ibm_end_output(screen);
 }
 
-// Records are traced and consumed; the 3270 interpreter is not in this build yet.
-int IBM3270FromHost(int slot, struct_host_record* record) {
-    VLToEm(static_cast<short>(slot), record->data, record->length);
-    record->bytesLeft = 0;
-    return 1;
+int ibm_screen_size(const struct_conn* conn) {
+    if (!conn) return 0;
+    int size = conn->screenSize;
+    return size > 0 && size < MAX_SCREEN_SIZE ? size : 0;
+}
+
+int ibm_cursor(const struct_screen_buf* screen, int size) {
+    int cursor = screen->cursor;
+    return cursor >= 0 && cursor < size ? cursor : 0;
+}
+
+void ibm_clear_screen_buf(struct_conn* conn, struct_screen_buf* screen) {
+    if (!screen) return;
+    int size = ibm_screen_size(conn);
+    std::memset(screen->screen, 0, static_cast<size_t>(size));
+    std::memset(screen->ibmAttrs, 0, static_cast<size_t>(size) * sizeof screen->ibmAttrs[0]);
 }

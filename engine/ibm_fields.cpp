@@ -1,0 +1,113 @@
+// Field searches on the IBM screen, for the cursor functions, typing and the interpreters.
+#include "engine.h"
+
+namespace {
+bool is_attr(const struct_screen_buf* screen, int position) {
+    return (static_cast<BYTE>(screen->screen[position]) & IBM_ATTR) != 0;
+}
+
+bool is_input_attr(const struct_screen_buf* screen, int position) {
+    BYTE b = static_cast<BYTE>(screen->screen[position]);
+    return (b & IBM_ATTR) && !(b & IBM_ATTR_PROTECTED);
+}
+
+bool is_5250(const struct_conn* conn) {
+    return GetTermType(conn->slot) == TT_IBM5250;
+}
+
+unsigned short field_word(const struct_screen_buf* screen, int position) {
+    return static_cast<unsigned short>(screen->ibmAttrs[position]);
+}
+} // namespace
+
+int ibm_find_first_input_field(struct_conn* conn, struct_screen_buf* screen) {
+    int size = ibm_screen_size(conn);
+    if (!screen || size < 1) return -1;
+    if (!screen->ibm.formatted) return size - 1;
+    if (is_input_attr(screen, size - 1)) return size - 1;
+    for (int p = 0; p < size - 1; ++p)
+        if (is_input_attr(screen, p)) return p;
+    return -1;
+}
+
+int ibm_find_next_input_field(struct_conn* conn, struct_screen_buf* screen, int position) {
+    int size = ibm_screen_size(conn);
+    if (!screen || size < 1) return -1;
+    bool skipBypass = is_5250(conn);
+    for (int p = position < 0 ? 0 : position; p <= size - 2; ++p)
+        if (is_input_attr(screen, p) && !(skipBypass && (field_word(screen, p) & IBM_FW_BYPASS))) return p;
+    return -1;
+}
+
+int ibm_find_field_attr(struct_conn* conn, struct_screen_buf* screen, int position) {
+    int size = ibm_screen_size(conn);
+    if (!screen || size < 1) return -1;
+    for (int p = position < size ? position : size - 1; p >= 0; --p)
+        if (is_attr(screen, p)) return p;
+    return -1;
+}
+
+int GetIBMFieldStart(int slot, int position) {
+    struct_conn* conn = ConnForStation(slot);
+    struct_screen_buf* screen = LoadIBMScreen(slot);
+    int size = ibm_screen_size(conn);
+    if (!screen || size < 1) return -1;
+    int attr = ibm_find_field_attr(conn, screen, position);
+    if (attr < 0) return -1;
+    if (is_5250(conn) && (field_word(screen, attr) & IBM_FW_BYPASS)) return -1;
+    return (attr + 1) % size;
+}
+
+int ibm_next_input_field(struct_conn* conn, struct_screen_buf* screen, int position) {
+    int attr = ibm_find_next_input_field(conn, screen, position);
+    if (attr < 0) attr = ibm_find_first_input_field(conn, screen);
+    return attr < 0 ? 0 : attr;
+}
+
+int ibm_prev_input_field(struct_conn* conn, struct_screen_buf* screen, int position) {
+    int size = ibm_screen_size(conn);
+    if (!screen || size < 1) return position;
+    // The first input attribute met going back is the cursor's own field; the second is the one before it.
+    // Position 0 counts: a screen often starts with a field attribute there.
+    int met = 0;
+    for (int p = position < size ? position : size - 1; p >= 0; --p)
+        if (is_input_attr(screen, p) && ++met == 2) return (p + 1) % size;
+    for (int p = size - 2; p >= 0; --p)
+        if (is_input_attr(screen, p)) return p + 1;
+    return position;
+}
+
+int ibm_find_field_end(struct_conn* conn, struct_screen_buf* screen, int position) {
+    int size = ibm_screen_size(conn);
+    if (!screen || size < 1) return size;
+    if (is_5250(conn)) {
+        int attr = ibm_find_field_attr(conn, screen, position);
+        if (attr < 0) return size;
+        return attr + (field_word(screen, attr) & IBM_FW_LENGTH) + 1;
+    }
+    for (int p = position < 0 ? 0 : position; p < size; ++p)
+        if (is_attr(screen, p)) return p;
+    return size;
+}
+
+void ibm_erase_to_end_of_field(struct_conn* conn, struct_screen_buf* screen) {
+    int size = ibm_screen_size(conn);
+    if (!screen || size < 1) return;
+    int cursor = ibm_cursor(screen, size);
+    if (!is_5250(conn)) {
+        // Up to the next attribute or the end of the screen; the modified bit stays as it was.
+        for (int p = cursor; p < size && !is_attr(screen, p); ++p)
+            screen->screen[p] = 0;
+        return;
+    }
+    int attr = ibm_find_field_attr(conn, screen, cursor);
+    if (attr < 0) return;
+    unsigned short word = field_word(screen, attr);
+    int last = attr + (word & IBM_FW_LENGTH);
+    if (last >= size) last = size - 1;
+    char fill = (word & IBM_FW_BLANK_FILL) ? ' ' : 0;
+    // A field word longer than the field never lets the erase run over the next attribute.
+    for (int p = cursor > attr ? cursor : attr + 1; p <= last && !is_attr(screen, p); ++p)
+        screen->screen[p] = fill;
+    screen->screen[attr] = static_cast<char>(static_cast<BYTE>(screen->screen[attr]) | IBM_ATTR_MODIFIED);
+}

@@ -1,0 +1,174 @@
+// Outbound IBM records: the room a reply is built in, reply framing with IAC EOR, and the 3270 Read
+// Modified and Read Buffer replies.
+#include "engine.h"
+
+#include <cstddef>
+#include <cstring>
+
+void ibm_begin_output(struct_screen_buf* screen, struct_ibm_out_record* record) {
+    std::memset(record, 0, offsetof(struct_ibm_out_record, data));
+    record->recordClass = 9;
+    record->recordKind = 1;
+    record->stationNumber = screen->ibm.ibmStation;
+    screen->ibm.outRecord = record;
+    screen->ibm.outStart = record->data;
+    screen->ibm.outPos = record->data;
+    // The last two bytes stay free for IAC EOR.
+    screen->ibm.outEnd = record->data + sizeof record->data - 2;
+}
+
+void ibm_end_output(struct_screen_buf* screen) {
+    screen->ibm.outRecord = nullptr;
+    screen->ibm.outStart = nullptr;
+    screen->ibm.outPos = nullptr;
+    screen->ibm.outEnd = nullptr;
+}
+
+int ibm_out_byte(struct_screen_buf* screen, int byte) {
+    struct_ibm_state& s = screen->ibm;
+    if (!s.outPos || s.outPos >= s.outEnd) return 0;
+    *s.outPos++ = static_cast<char>(byte);
+    return 1;
+}
+
+void ibm_out_address(struct_screen_buf* screen, int address) {
+    ibm_out_byte(screen, g_addrCodes[(address >> 6) & 0x3F]);
+    ibm_out_byte(screen, g_addrCodes[address & 0x3F]);
+}
+
+void ibm3270_out_char(struct_screen_buf* screen, BYTE character) {
+    BYTE ebcdic = Asc2Ebc[character];
+    ibm_out_byte(screen, ebcdic == 0x07 ? 0x1E : ebcdic);
+}
+
+int ibm_send_record(int station, struct_ibm_out_record* record) {
+    send_to_host(record->data, record->length, station);
+    return 1;
+}
+
+int ibm_send_record_eor(struct_screen_buf* screen, struct_ibm_out_record* record) {
+    int station = screen->ibm.ibmStation;
+    if (GetTermType(station) != TT_VT100 && record->length <= IBM_OUT_DATA_SIZE - 2) {
+        record->data[record->length] = static_cast<char>(TEL_IAC);
+        record->data[record->length + 1] = static_cast<char>(TEL_EOR);
+        record->length = static_cast<short>(record->length + 2);
+    }
+    return ibm_send_record(station, record);
+}
+
+int ibm_flush_output(struct_conn* conn, struct_screen_buf* screen, int send) {
+    struct_ibm_state& s = screen->ibm;
+    if (!send || !s.outRecord || s.outPos <= s.outStart) return 0;
+    s.outRecord->length = static_cast<short>(s.outPos - s.outStart);
+    s.outRecord->stationNumber = s.ibmStation;
+    ibm_send_record_eor(screen, s.outRecord);
+    s.outPos = s.outStart;
+    return 1;
+}
+
+namespace {
+bool is_attr(BYTE b) {
+    return (b & IBM_ATTR) != 0;
+}
+
+void out_aid_and_cursor(struct_screen_buf* screen, int size) {
+    ibm_out_byte(screen, screen->ibm.aid);
+    ibm_out_address(screen, ibm_cursor(screen, size));
+}
+
+BYTE highlight_code(BYTE attr) {
+    switch (attr & IBM_ATTR_HIGHLIGHT) {
+    case IBM_ATTR_BLINK: return 0xF1;
+    case IBM_ATTR_REVERSE: return 0xF2;
+    case IBM_ATTR_UNDERSCORE: return 0xF4;
+    default: return 0x00;
+    }
+}
+} // namespace
+
+void ibm3270_read_typed(struct_conn* conn, struct_screen_buf* screen) {
+    int size = ibm_screen_size(conn);
+    if (size < 1) return;
+    int from = screen->ibm.writeAddr;
+    if (from < 0 || from >= size) from = 0;
+    int to = ibm_cursor(screen, size);
+    int kept = 0;
+    for (int p = from; p != to && kept < 256; p = (p + 1) % size) {
+        BYTE c = static_cast<BYTE>(screen->screen[p]);
+        if (c == 0) continue;
+        ibm3270_out_char(screen, c);
+        ++kept;
+    }
+}
+
+void ibm3270_short_read(struct_conn*, struct_screen_buf* screen) {
+    // A 3270 host expects the AID alone for PA keys and Clear.
+    ibm_out_byte(screen, screen->ibm.aid);
+}
+
+void ibm3270_read_mdt_fields(struct_conn* conn, struct_screen_buf* screen) {
+    int size = ibm_screen_size(conn);
+    if (size < 1) return;
+    out_aid_and_cursor(screen, size);
+    const BYTE* cells = reinterpret_cast<const BYTE*>(screen->screen);
+    for (int a = 0; a < size; ++a) {
+        if (!is_attr(cells[a]) || !(cells[a] & IBM_ATTR_MODIFIED)) continue;
+        int start = (a + 1) % size;
+        ibm_out_byte(screen, 0x11);
+        ibm_out_address(screen, start);
+        for (int p = start; p != a && !is_attr(cells[p]); p = (p + 1) % size)
+            if (cells[p]) ibm3270_out_char(screen, cells[p]);
+    }
+}
+
+void ibm3270_read_unformatted(struct_conn* conn, struct_screen_buf* screen) {
+    int size = ibm_screen_size(conn);
+    if (size < 1) return;
+    out_aid_and_cursor(screen, size);
+    for (int p = 0; p < size; ++p) {
+        BYTE c = static_cast<BYTE>(screen->screen[p]);
+        if (c) ibm3270_out_char(screen, c);
+    }
+}
+
+void ibm3270_read_modified(struct_conn* conn, struct_screen_buf* screen) {
+    struct_ibm_state& s = screen->ibm;
+    if (!s.cmdMode) {
+        ibm3270_read_typed(conn, screen);
+        return;
+    }
+    switch (s.aid) {
+    case AID_PA1:
+    case AID_PA2:
+    case AID_PA3:
+    case AID_CLEAR: ibm3270_short_read(conn, screen); return;
+    default: break;
+    }
+    if (s.formatted)
+        ibm3270_read_mdt_fields(conn, screen);
+    else
+        ibm3270_read_unformatted(conn, screen);
+}
+
+void ibm3270_read_buffer(struct_conn* conn, struct_screen_buf* screen) {
+    int size = ibm_screen_size(conn);
+    if (size < 1) return;
+    out_aid_and_cursor(screen, size);
+    bool extended = screen->ibm.replyMode == 1;
+    for (int p = 0; p < size; ++p) {
+        BYTE c = static_cast<BYTE>(screen->screen[p]);
+        if (!is_attr(c)) {
+            ibm3270_out_char(screen, c);
+            continue;
+        }
+        BYTE code = g_addrCodes[c & IBM_ATTR_BASIC];
+        if (extended) {
+            const BYTE sfe[] = {0x29, 0x02, 0xC0, code, 0x41, highlight_code(c)};
+            for (BYTE b : sfe)
+                ibm_out_byte(screen, b);
+        } else {
+            ibm_out_byte(screen, 0x1D);
+            ibm_out_byte(screen, code);
+        }
+    }
+}
