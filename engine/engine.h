@@ -512,20 +512,18 @@ enum : BYTE {
 };
 
 // The key codes that SendIBMKey takes.
-enum : int {
-    IBM_KEY_PF1 = 1,
-    IBM_KEY_PF24 = 24,
-    IBM_KEY_PA1 = 25,
-    IBM_KEY_PA3 = 27,
-    IBM_KEY_CLEAR = 28,
-    IBM_KEY_ATTN = 30,
-    IBM_KEY_SYSREQ = 31,
-    IBM_KEY_HELP = 61,
-    IBM_KEY_ROLL_DOWN = 67,
-    IBM_KEY_ROLL_UP = 68,
-    IBM_KEY_SYSREQ_5250 = 71,
-    IBM_KEY_ENTER = 125,
-};
+constexpr int IBM_KEY_PF1 = 1;
+constexpr int IBM_KEY_PF24 = 24;
+constexpr int IBM_KEY_PA1 = 25;
+constexpr int IBM_KEY_PA3 = 27;
+constexpr int IBM_KEY_CLEAR = 28;
+constexpr int IBM_KEY_ATTN = 30;
+constexpr int IBM_KEY_SYSREQ = 31;
+constexpr int IBM_KEY_HELP = 61;
+constexpr int IBM_KEY_ROLL_DOWN = 67;
+constexpr int IBM_KEY_ROLL_UP = 68;
+constexpr int IBM_KEY_SYSREQ_5250 = 71;
+constexpr int IBM_KEY_ENTER = 125;
 
 // The largest reply a host can ask for: Read Buffer in extended field mode, the AID and cursor address and
 // six bytes for every position of the largest screen; then IAC EOR.

@@ -1,0 +1,638 @@
+// The 3270 emulation: host records onto the screen, and the replies and key records the station sends.
+#include "ibm3270_fixture.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+using namespace ibm3270test;
+
+const std::string EW = "\xF5\xC3"; // Erase/Write, WCC: restore the keyboard, reset the modified bits
+const std::string PT = "\x05";
+const std::string IC = "\x13";
+
+std::string RA(int stop, const std::string& ebcdicChar) {
+    return "\x3C" + A(stop) + ebcdicChar;
+}
+
+// A structured field: its length, its id, then the rest.
+std::string Field(int id, const std::string& rest) {
+    size_t length = 3 + rest.size();
+    return std::string{static_cast<char>(length >> 8), static_cast<char>(length & 0xFF),
+                       static_cast<char>(id)} +
+           rest;
+}
+
+// Outbound 3270DS for partition 0.
+std::string Outbound(const std::string& commandAndOrders) {
+    return Field(0x40, std::string(1, '\0') + commandAndOrders);
+}
+
+// A login screen as hosts send it: protected labels, an unprotected user field with the cursor in it, a
+// non-display password field, each input field closed by a protected attribute.
+//   0 label "USER ID:" 1-8 | 9 input 10-18 | 19 protected | 80 label "PASSWORD:" 81-89 | 90 non-display
+//   input 91-98 | 99 protected
+const std::string LOGIN_SCREEN = EW + SBA(0) + SF(0x60) + E("USER ID:") + SF(0x40) + IC + SBA(19) + SF(0x60) +
+                                 SBA(80) + SF(0x60) + E("PASSWORD:") + SF(0x4C) + SBA(99) + SF(0x60);
+
+class Ibm3270Stream : public Ibm3270Test {};
+
+TEST_F(Ibm3270Stream, OrdersAndCommandsWriteTheScreen) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> records;
+        std::vector<std::pair<int, int>> cells; // position, byte
+        int cursor = -1;                        // -1: not checked
+        int everyCell = -1;                     // -1: not checked
+    };
+    const std::vector<Case> cases = {
+        {"SF F0 stores a protected numeric attribute", {EW + SBA(10) + SF(0xF0)}, {{10, 0xB0}, {11, 0}}},
+        {"SFE field attribute and underscore",
+         {EW + SBA(10) + std::string("\x29\x02\xC0\x60\x41\xF4", 6)},
+         {{10, 0xE2}}},
+        {"SFE pairs of one type replace, never add into other bits",
+         {EW + SBA(10) + std::string("\x29\x04\xC0\x4C\xC0\x4C\x41\xF4\x41\xF4", 10)},
+         {{10, 0xCE}}},
+        {"SFE ignores other types",
+         {EW + SBA(10) + std::string("\x29\x02\x42\xF2\xC0\xE8", 6)},
+         {{10, 0xA8}}},
+        {"12-bit address 5D 7F is 1919", {EW + "\x11\x5D\x7F" + E("Z")}, {{1919, 'Z'}}},
+        {"14-bit address in range", {EW + std::string("\x11\x00\x50", 3) + E("Z")}, {{80, 'Z'}}},
+        {"14-bit address beyond the screen becomes 0", {EW + "\x11\x07\x80" + E("Z")}, {{0, 'Z'}, {1, 0}}},
+        {"Erase/Write leaves NUL everywhere", {EW + E("some text") + SF(0x60), EW}, {}, 0, 0},
+        {"Write with only a WCC resets the modified bits and nothing else",
+         {EW + SF(0xC1) + E("AB"), "\xF1\xC3"},
+         {{0, 0x80}, {1, 'A'}, {2, 'B'}, {3, 0}}},
+        {"Write without the reset bit keeps them", {EW + SF(0xC1) + E("AB"), "\xF1\xC2"}, {{0, 0x81}}},
+        {"PT right after SF nulls nothing",
+         {EW + SF(0x40) + E("ABCDE") + SBA(20) + SF(0x60) + SBA(40) + SF(0x40) + E("XYZ"),
+          "\xF1\xC2" + SBA(0) + SF(0x40) + PT + E("Q")},
+         {{1, 'A'}, {5, 'E'}, {41, 'Q'}, {42, 'Y'}}},
+        {"PT right after data nulls the rest of the field",
+         {EW + SF(0x40) + E("ABCDE") + SBA(20) + SF(0x60) + E("P") + SBA(40) + SF(0x40) + E("XYZ"),
+          "\xF1\xC2" + SBA(1) + E("M") + PT + E("Q")},
+         {{1, 'M'}, {2, 0}, {5, 0}, {20, 0xA0}, {21, 'P'}, {41, 'Q'}}},
+        {"PT on an unformatted screen goes to 0",
+         {EW + SBA(5) + E("K") + PT + E("Q")},
+         {{0, 'Q'}, {5, 'K'}, {6, 0}}},
+        {"RA with the stop at the address fills the screen, attributes included",
+         {EW + SF(0x60) + SBA(100) + RA(100, E("*"))},
+         {},
+         -1,
+         '*'},
+        {"RA up to the stop address",
+         {EW + SBA(10) + RA(15, E("x")) + E("Y")},
+         {{9, 0}, {10, 'x'}, {14, 'x'}, {15, 'Y'}}},
+        {"NL on the last row goes to 0", {EW + SBA(1850) + "\x15" + E("N")}, {{0, 'N'}}},
+        {"NL goes to the next row", {EW + SBA(5) + "\x15" + E("N")}, {{80, 'N'}}},
+        {"IC puts the cursor at the write address", {EW + SBA(85) + IC}, {}, 85},
+        {"EUA nulls unprotected characters only",
+         {EW + SF(0x40) + E("AAA") + SF(0x60) + E("PPP") + SF(0x40) + E("BBB"),
+          "\xF1\xC2" + SBA(2) + "\x12" + A(10) + E("Z")},
+         {{0, 0x80},
+          {1, 'A'},
+          {2, 0},
+          {3, 0},
+          {4, 0xA0},
+          {5, 'P'},
+          {7, 'P'},
+          {8, 0x80},
+          {9, 0},
+          {10, 'Z'},
+          {11, 'B'}}},
+        {"EUA with the stop at the address covers the screen",
+         {EW + SF(0x40) + E("AAA") + SF(0x60) + E("PPP"), "\xF1\xC2" + SBA(6) + "\x12" + A(6)},
+         {{1, 0}, {3, 0}, {5, 'P'}, {6, 'P'}, {7, 'P'}}},
+        {"MF changes only the types it names",
+         {EW + SBA(10) + std::string("\x29\x02\xC0\xE8\x41\xF2", 6),
+          "\xF1\xC2" + SBA(10) + "\x2C\x01\x41\xF4" + E("Q")},
+         {{10, 0xEA}, {11, 'Q'}}},
+        {"MF on a character neither makes a field nor moves",
+         {EW + SBA(10) + E("C"), "\xF1\xC2" + SBA(10) + "\x2C\x01\xC0\x60" + E("Q")},
+         {{10, 'Q'}, {11, 0}}},
+        {"SA is skipped", {EW + "\x28\x41\xF2" + E("S")}, {{0, 'S'}}},
+        {"a Write starts at the cursor", {EW + SBA(500) + IC, "\xF1\xC2" + E("W")}, {{500, 'W'}, {0, 0}}},
+        {"a field mark is data", {EW + SBA(5) + "\x1E"}, {{5, 0x7F}}},
+        {"NUL and blank are data",
+         {EW + SBA(3) + std::string("\x00\x40", 2) + E("D")},
+         {{3, 0}, {4, ' '}, {5, 'D'}}},
+        {"without a command the record is text at the cursor",
+         {EW + SBA(200) + IC, E("HELLO")},
+         {{200, 'H'}, {204, 'O'}},
+         205},
+        {"No Operation does nothing", {EW + SBA(3) + E("K"), "\x03" + E("XX")}, {{0, 0}, {3, 'K'}, {4, 0}}},
+        {"Erase/Write without a WCC", {E("JUNK"), "\xF5"}, {}, 0, 0},
+        {"a Write without a WCC", {EW + E("K"), "\xF1"}, {{0, 'K'}}},
+        {"an empty record and a bare WSF", {EW + E("K"), "", "\xF3", "\x11"}, {{0, 'K'}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InitIBMScreen(m_conn->slot);
+        for (const std::string& r : c.records)
+            Record(r);
+        for (auto [position, value] : c.cells)
+            EXPECT_EQ(Cell(position), value) << "position " << position;
+        if (c.cursor >= 0) {
+            EXPECT_EQ(Cursor(), c.cursor);
+        }
+        if (c.everyCell >= 0) {
+            EXPECT_EQ(Screen(), std::string(1920, static_cast<char>(c.everyCell)));
+        }
+        EXPECT_EQ(Sent(), "");
+    }
+}
+
+TEST_F(Ibm3270Stream, CommandModeFollowsTheRecords) {
+    Record(EW + SF(0x40));
+    EXPECT_EQ(State().cmdMode, 1);
+    EXPECT_EQ(State().formatted, 1);
+    Record(E("text"));
+    EXPECT_EQ(State().cmdMode, 0);
+    EXPECT_EQ(State().formatted, 0);
+    Record("\x03");
+    EXPECT_EQ(State().cmdMode, 0) << "No Operation changes nothing";
+    Record("\xF1\xC2");
+    EXPECT_EQ(State().cmdMode, 1);
+}
+
+TEST_F(Ibm3270Stream, LoginScreenShowsFieldsAndCursor) {
+    Record(LOGIN_SCREEN);
+    std::string screen = Screen();
+    EXPECT_EQ(Cell(0), 0xA0);
+    EXPECT_EQ(screen.substr(1, 8), "USER ID:");
+    EXPECT_EQ(Cell(9), 0x80) << "unprotected";
+    EXPECT_EQ(screen.substr(10, 9), std::string(9, '\0'));
+    EXPECT_EQ(Cell(19), 0xA0);
+    EXPECT_EQ(screen.substr(81, 9), "PASSWORD:");
+    EXPECT_EQ(Cell(90), 0x8C) << "unprotected, non-display";
+    EXPECT_EQ(Cell(99), 0xA0);
+    EXPECT_EQ(Cursor(), 10);
+    EXPECT_EQ(State().formatted, 1);
+    EXPECT_EQ(State().aid, AID_NONE);
+}
+
+// Records longer than the telnet client's area arrive in pieces; an order cut by the piece boundary must
+// give the screen that the uncut record gives.
+class Ibm3270Pieces : public Ibm3270Test {
+  protected:
+    // Erase/Write, text up to `orderAt` bytes into the record, the order, then "END".
+    static std::string LongRecord(const std::string& order, int orderAt, const std::string& prefix = "") {
+        std::string record = prefix + EW;
+        int filler = orderAt - static_cast<int>(record.size());
+        for (int i = 0; i < filler; ++i)
+            record += E(std::string(1, static_cast<char>('a' + i % 26)));
+        return record + order + E("END");
+    }
+    std::string ScreenOfCutRecord(const std::string& record) {
+        InitIBMScreen(m_conn->slot);
+        HostRecord(record);
+        return Screen();
+    }
+    std::string ScreenOfWholeRecord(const std::string& record) {
+        InitIBMScreen(m_conn->slot);
+        Record(record);
+        return Screen();
+    }
+};
+
+TEST_F(Ibm3270Pieces, OrderStraddlingTheCutGivesTheUncutScreen) {
+    struct Case {
+        const char* name;
+        std::string order;
+        int endAt; // where "END" lands
+    };
+    const std::vector<Case> cases = {
+        {"SBA", SBA(1000), 1000},
+        {"SFE", SBA(1000) + std::string("\x29\x03\xC0\xE8\x42\xF2\x41\xF4", 8), 1001},
+        {"MF", SBA(1000) + SF(0x40) + SBA(1000) + std::string("\x2C\x02\xC0\x60\x41\xF1", 6), 1001},
+        {"RA", SBA(1000) + RA(1010, E("r")), 1010},
+        {"EUA", SBA(1000) + "\x12" + A(1010), 1010},
+    };
+    for (const Case& c : cases) {
+        // Every cut position from just before the order to just after it.
+        for (int cutInside = 0; cutInside <= static_cast<int>(c.order.size()); ++cutInside) {
+            SCOPED_TRACE(std::string(c.name) + " cut " + std::to_string(cutInside));
+            std::string record = LongRecord(c.order, RECORD_CUT_LENGTH - cutInside);
+            ASSERT_GT(record.size(), static_cast<size_t>(RECORD_CUT_LENGTH));
+            std::string cut = ScreenOfCutRecord(record);
+            std::string whole = ScreenOfWholeRecord(record);
+            EXPECT_EQ(cut, whole);
+            EXPECT_EQ(cut.substr(c.endAt, 3), "END");
+            EXPECT_EQ(State().carryState, 0);
+        }
+    }
+}
+
+TEST_F(Ibm3270Pieces, LongestSfeAcrossTheCutIsCompletedFromTheNextPiece) {
+    // 255 pairs: an early field attribute, a later one that replaces it, colours, and highlighting last.
+    std::string pairs;
+    for (int i = 0; i < 255; ++i) {
+        if (i == 3)
+            pairs += "\xC0\x60"; // protected
+        else if (i == 200)
+            pairs += "\xC0\xE8"; // protected, intensified: replaces the first
+        else if (i == 254)
+            pairs += "\x41\xF2"; // reverse
+        else
+            pairs += "\x42\xF4";
+    }
+    std::string order = SBA(1000) + "\x29\xFF" + pairs;
+    for (int cutInside = 3; cutInside < static_cast<int>(order.size()); cutInside += 7) {
+        SCOPED_TRACE(cutInside);
+        std::string screen = ScreenOfCutRecord(LongRecord(order, RECORD_CUT_LENGTH - cutInside));
+        EXPECT_EQ(static_cast<BYTE>(screen[1000]), 0x80 | 0x28 | 0x40);
+        EXPECT_EQ(screen.substr(1001, 3), "END");
+    }
+    // The reference: the same bytes cut just before the order.
+    std::string reference = ScreenOfCutRecord(LongRecord(order, RECORD_CUT_LENGTH));
+    EXPECT_EQ(reference.substr(1001, 3), "END");
+    EXPECT_EQ(static_cast<BYTE>(reference[1000]), 0xE8);
+}
+
+TEST_F(Ibm3270Pieces, ProgramTabAfterTextAtTheCutStillNulls) {
+    // Text right before the cut and a Program Tab after it clear the rest of the field as in the uncut
+    // record. Set Attribute orders (skipped) fill the record up to the cut without touching the screen.
+    const std::string setup = EW + SF(0x40) + E(std::string(30, 'q')) + SBA(40) + SF(0x40);
+    for (int textBeforeCut : {1, 2}) {
+        SCOPED_TRACE(textBeforeCut);
+        std::string record = "\xF1\xC2" + SBA(5);
+        int fill = RECORD_CUT_LENGTH - static_cast<int>(record.size()) - textBeforeCut;
+        for (; fill % 3; --fill)
+            record += IC;
+        for (int i = 0; i < fill / 3; ++i)
+            record += "\x28\x41\x40";
+        record += E(std::string(static_cast<size_t>(textBeforeCut), 'y'));
+        ASSERT_EQ(record.size(), static_cast<size_t>(RECORD_CUT_LENGTH));
+        record += PT + E("Z");
+        InitIBMScreen(m_conn->slot);
+        Record(setup);
+        HostRecord(record);
+        EXPECT_EQ(Cell(4 + textBeforeCut), 'y');
+        EXPECT_EQ(Screen().substr(5 + textBeforeCut, 35 - textBeforeCut),
+                  std::string(35 - textBeforeCut, '\0'));
+        EXPECT_EQ(Cell(41), 'Z');
+    }
+}
+
+TEST_F(Ibm3270Pieces, OutboundDataFieldAcrossTheCut) {
+    for (int cutInside = 0; cutInside <= 7; ++cutInside) {
+        SCOPED_TRACE(cutInside);
+        // The WSF byte and the field's length, id and partition come before the command.
+        std::string body = LongRecord(SBA(1000) + RA(1003, E("z")), RECORD_CUT_LENGTH - cutInside - 5);
+        std::string record = "\xF3" + Outbound(body);
+        std::string cut = ScreenOfCutRecord(record);
+        EXPECT_EQ(cut, ScreenOfWholeRecord(record));
+        EXPECT_EQ(cut.substr(1000, 6), "zzzEND");
+    }
+}
+
+TEST_F(Ibm3270Pieces, SkippedStructuredFieldSpanningPiecesStaysHidden) {
+    // A 16000-byte field of an unknown id spans three pieces; the Outbound 3270DS field after it is found.
+    std::string skipped = std::string("\x3E\x80\x99", 3) + std::string(16000 - 3, '\xC1');
+    std::string write = Outbound("\xF1\xC2" + SBA(100) + E("OK"));
+    Record(EW);
+    HostRecord("\xF3" + skipped + write);
+    EXPECT_EQ(Screen().substr(100, 2), "OK");
+    EXPECT_EQ(Screen().find('A'), std::string::npos) << "the skipped field's bytes are not shown";
+    EXPECT_EQ(State().sfRemaining, 0);
+    EXPECT_EQ(State().continuation, 0);
+}
+
+TEST_F(Ibm3270Pieces, StructuredFieldHeaderAcrossTheCut) {
+    for (int headerBytesBefore = 1; headerBytesBefore <= 8; ++headerBytesBefore) {
+        SCOPED_TRACE(headerBytesBefore);
+        // A first field fills the piece up to the cut, leaving the given bytes of the next header in it.
+        int firstLength = RECORD_CUT_LENGTH - 1 - headerBytesBefore;
+        std::string first = std::string("\x00\x00\x99", 3) + std::string(firstLength - 3, '\xC1');
+        first[0] = static_cast<char>(firstLength >> 8);
+        first[1] = static_cast<char>(firstLength & 0xFF);
+        std::string write = Outbound(EW + SBA(100) + E("OK"));
+        std::string record = "\xF3" + first + write;
+        EXPECT_EQ(ScreenOfCutRecord(record).substr(100, 2), "OK");
+    }
+}
+
+TEST_F(Ibm3270Stream, StructuredFieldLengthsThatCannotBeWalked) {
+    // Length 0: the field runs to the end of the record.
+    Record("\xF3" + std::string("\x00\x00\x40\x00", 4) + EW + SBA(100) + E("ZERO"));
+    EXPECT_EQ(Screen().substr(100, 4), "ZERO");
+    // Lengths 1 and 2 hold no header: the rest is passed over, and the walk ends.
+    for (const std::string& bad : {std::string("\x00\x01\x40\x00", 4), std::string("\x00\x02", 2)}) {
+        Record(EW);
+        Record("\xF3" + bad + Outbound("\xF1\xC2" + SBA(100) + E("NO")));
+        EXPECT_EQ(Screen().substr(100, 2), std::string(2, '\0'));
+    }
+    // A short header at the end of the record is dropped.
+    Record("\xF3" + std::string("\x00\x0A", 2));
+    EXPECT_EQ(State().carryState, 0);
+    EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(Ibm3270Stream, SetReplyModeAndEraseReset) {
+    Record(EW + E("K"));
+    Record(std::string("\xF3\x00\x04\x09\x00", 5)); // too short to hold a mode
+    EXPECT_EQ(State().replyMode, 0);
+    Record(std::string("\x11\x00\x05\x09\x00\x01", 6)); // 0x11 starts a WSF like 0xF3
+    EXPECT_EQ(State().replyMode, 1);
+    Record(std::string("\xF3\x00\x05\x09\x00\x00", 6) + std::string("\x00\x04\x03\x00", 4));
+    EXPECT_EQ(State().replyMode, 0);
+    EXPECT_EQ(Screen(), std::string(1920, '\0')) << "Erase/Reset";
+    EXPECT_EQ(Cursor(), 0);
+}
+
+class Ibm3270Replies : public Ibm3270Test {};
+
+TEST_F(Ibm3270Replies, ReadPartitionGetsTheQueryReply) {
+    Record(std::string("\xF3\x00\x05\x01\xFF\x02", 6));
+    std::string expected = "\x88" + std::string(reinterpret_cast<const char*>(g_query3270), 98) + EOR_BYTES;
+    EXPECT_EQ(Sent(), expected);
+}
+
+TEST_F(Ibm3270Replies, ReplyAfterAnAlarmStartsWithItsAid) {
+    // Outbound 3270DS: a Write that sounds the alarm; then Read Partition in the same record.
+    Record("\xF3" + Outbound("\xF1\x04" + E("A")) + Field(0x01, "\xFF\x02"));
+    std::string sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(static_cast<BYTE>(sent[0]), AID_STRUCTURED_FIELD);
+    EXPECT_EQ(sent.size(), 1u + 98 + 2);
+    // An alarm alone ends the record as a screen change: the AID goes back to none.
+    State().aid = AID_ENTER;
+    Record("\xF1\x04");
+    EXPECT_EQ(State().aid, AID_NONE);
+}
+
+TEST_F(Ibm3270Replies, ReadBufferOfAnEmptyScreen) {
+    Record(EW);
+    Record("\xF2");
+    EXPECT_EQ(Sent(), "\x60" + A(0) + std::string(1920, '\0') + EOR_BYTES);
+}
+
+TEST_F(Ibm3270Replies, ReadBufferOfAScreenOfAttributesInBothReplyModes) {
+    std::string allFields = EW;
+    for (int i = 0; i < 1920; ++i)
+        allFields += SF(i % 2 ? 0xE8 : 0xF0);
+    Record(allFields);
+    Record("\xF2");
+    std::string sent = Sent();
+    ASSERT_EQ(sent.size(), 3u + 2 * 1920 + 2);
+    EXPECT_EQ(sent.substr(3, 4), "\x1D\xF0\x1D\xE8");
+    // Extended field mode: the largest reply a host can ask for, whole and in one record.
+    Record("\xF3" + Field(0x09, std::string("\x00\x01", 2)));
+    Record("\xF2");
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 3u + 6 * 1920 + 2);
+    EXPECT_EQ(sent.substr(3, 12), std::string("\x29\x02\xC0\xF0\x41\x00\x29\x02\xC0\xE8\x41\x00", 12));
+    EXPECT_EQ(sent.substr(sent.size() - 2), EOR_BYTES);
+}
+
+TEST_F(Ibm3270Replies, ReadBufferShowsHighlightingInExtendedMode) {
+    Record(std::string("\xF3\x00\x05\x09\x00\x01", 6));
+    Record(EW + std::string("\x29\x02\xC0\x60\x41\xF2", 6) + E("A"));
+    Record("\xF2");
+    std::string sent = Sent();
+    ASSERT_GE(sent.size(), 10u);
+    EXPECT_EQ(sent.substr(3, 7), std::string("\x29\x02\xC0\x60\x41\xF2", 6) + E("A"));
+}
+
+TEST_F(Ibm3270Replies, DataBytesOf255GoOutDoubled) {
+    BYTE saved = Asc2Ebc['A'];
+    Asc2Ebc['A'] = 0xFF;
+    Record(EW + E("A"));
+    Record("\xF2");
+    Asc2Ebc['A'] = saved;
+    EXPECT_EQ(Sent(), "\x60" + A(0) + "\xFF\xFF" + std::string(1919, '\0') + EOR_BYTES);
+}
+
+TEST_F(Ibm3270Replies, HostReadModifiedCommands) {
+    // Modified fields in screen order, NULs left out; the AID is none after a record that wrote.
+    Record(EW + SBA(10) + SF(0xC1) + E("HI") + SBA(50) + SF(0x60) + E("PROT") + SBA(60) + SF(0xC1) + E("A") +
+           SBA(65) + E("B"));
+    // The field at 60 runs on past the end of the screen up to the attribute at 10.
+    std::string expected = "\x60" + A(0) + SBA(11) + E("HI") + SBA(61) + E("AB") + EOR_BYTES;
+    for (const char* command : {"\xF6", "\x06", "\x6E", "\x0E"}) {
+        Record(command);
+        EXPECT_EQ(Sent(), expected) << static_cast<int>(static_cast<BYTE>(command[0]));
+    }
+}
+
+TEST_F(Ibm3270Replies, ModifiedFieldInTheLastPositionWraps) {
+    Record(EW + SBA(50) + SF(0x60) + SBA(1919) + SF(0xC1) + E("XY"));
+    Record("\xF6");
+    EXPECT_EQ(Sent(), "\x60" + A(0) + SBA(0) + E("XY") + EOR_BYTES);
+}
+
+TEST_F(Ibm3270Replies, TypedTextInTextModeIsCutAt256) {
+    Record(E("login: "));
+    ASSERT_EQ(State().cmdMode, 0);
+    EXPECT_EQ(Cursor(), 7);
+    Type(std::string(300, 'u'));
+    EXPECT_EQ(Cursor(), 307);
+    Record("\xF6");
+    EXPECT_EQ(Sent(), E(std::string(256, 'u')) + EOR_BYTES);
+}
+
+TEST_F(Ibm3270Replies, EraseAllUnprotectedClearsInputAndRestoresTheKeyboard) {
+    Record(LOGIN_SCREEN);
+    Type("USER1");
+    SendIBMKey(m_conn->slot, IBM_KEY_ENTER);
+    Sent();
+    EXPECT_EQ(State().aid, AID_ENTER);
+    for (const char* command : {"\x6F", "\x0F"}) {
+        Type("X");
+        Record(command);
+        EXPECT_EQ(Screen().substr(1, 8), "USER ID:");
+        EXPECT_EQ(Screen().substr(10, 9), std::string(9, '\0'));
+        EXPECT_EQ(Cell(9), 0x80) << "modified bit cleared";
+        EXPECT_EQ(Cell(90), 0x8C);
+        EXPECT_EQ(Cursor(), 10);
+        EXPECT_EQ(State().aid, AID_NONE);
+        EXPECT_EQ(Sent(), "");
+    }
+    SendIBMKey(m_conn->slot, IBM_KEY_ENTER);
+    EXPECT_EQ(Sent(), "\x7D" + A(10) + EOR_BYTES);
+}
+
+class Ibm3270Keys : public Ibm3270Test {};
+
+TEST_F(Ibm3270Keys, LoginWithEnterPfPaAndClear) {
+    Record(LOGIN_SCREEN);
+    Type("USER1");
+    Type("\t");
+    EXPECT_EQ(Cursor(), 91);
+    Type("SECRET");
+    EXPECT_EQ(Cell(9), 0x81);
+    EXPECT_EQ(Cell(90), 0x8D);
+    std::string fields = SBA(10) + E("USER1") + SBA(91) + E("SECRET");
+    struct Case {
+        int key;
+        std::string sent;
+    };
+    const std::vector<Case> cases = {
+        {IBM_KEY_ENTER, "\x7D" + A(97) + fields},
+        {3, "\xF3" + A(97) + fields},
+        {12, "\x7C" + A(97) + fields},
+        {13, "\xC1" + A(97) + fields},
+        {24, "\x4C" + A(97) + fields},
+        {IBM_KEY_PA1, "\x6C"},
+        {26, "\x6E"},
+        {IBM_KEY_PA3, "\x6B"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SendIBMKey(m_conn->slot, c.key), 1);
+        EXPECT_EQ(Sent(), c.sent + EOR_BYTES) << "key " << c.key;
+    }
+    EXPECT_EQ(SendIBMKey(m_conn->slot, IBM_KEY_CLEAR), 1);
+    EXPECT_EQ(Sent(), "\x6D" + EOR_BYTES);
+    EXPECT_EQ(Screen(), std::string(1920, '\0'));
+    EXPECT_EQ(Cursor(), 0);
+    EXPECT_EQ(State().formatted, 0);
+}
+
+TEST_F(Ibm3270Keys, EnterOnAnUnformattedScreenSendsItsText) {
+    Record(EW + SBA(5) + E("AB") + SBA(85) + E("C") + IC);
+    SendIBMKey(m_conn->slot, IBM_KEY_ENTER);
+    EXPECT_EQ(Sent(), "\x7D" + A(86) + E("ABC") + EOR_BYTES);
+}
+
+TEST_F(Ibm3270Keys, AttnSysReqAndTextMode) {
+    Record(LOGIN_SCREEN);
+    EXPECT_EQ(SendIBMKey(m_conn->slot, IBM_KEY_ATTN), 0);
+    EXPECT_EQ(Sent(), "");
+    EXPECT_EQ(SendIBMKey(m_conn->slot, IBM_KEY_SYSREQ), 1);
+    EXPECT_EQ(Sent(), "\x01\x81" + EOR_BYTES);
+    EXPECT_EQ(State().cmdMode, 0);
+    EXPECT_EQ(Screen(), std::string(1920, '\0'));
+    // In text mode the AID keys only set the AID.
+    EXPECT_EQ(SendIBMKey(m_conn->slot, 5), 0);
+    EXPECT_EQ(State().aid, 0xF5);
+    EXPECT_EQ(Sent(), "");
+    SendIBMKey(m_conn->slot, IBM_KEY_SYSREQ);
+    EXPECT_EQ(State().cmdMode, 1);
+    Sent();
+    // Keys the 3270 has not: nothing.
+    for (int key : {IBM_KEY_HELP, IBM_KEY_ROLL_UP, IBM_KEY_ROLL_DOWN, IBM_KEY_SYSREQ_5250, 0, 29, 126}) {
+        EXPECT_EQ(SendIBMKey(m_conn->slot, key), 0);
+        EXPECT_EQ(Sent(), "") << key;
+    }
+}
+
+TEST_F(Ibm3270Keys, T27StationSendsNothingForIbmKeys) {
+    int host;
+    struct_conn* t27 = LiveSlot(TT_TD830, TT_TD830, &host);
+    std::string before(LoadIBMScreen(t27->slot)->screen, 1920);
+    for (int key : {1, 24, IBM_KEY_PA1, IBM_KEY_CLEAR, IBM_KEY_ATTN, IBM_KEY_SYSREQ, IBM_KEY_SYSREQ_5250,
+                    IBM_KEY_ENTER})
+        EXPECT_EQ(SendIBMKey(t27->slot, key), 0);
+    EXPECT_EQ(Drain(host), "");
+    EXPECT_EQ(std::string(LoadIBMScreen(t27->slot)->screen, 1920), before);
+}
+
+TEST_F(Ibm3270Keys, AidTable) {
+    struct_screen_buf* page = Page();
+    const std::vector<std::pair<int, int>> cases = {
+        {1, 0xF1},  {9, 0xF9},  {10, 0x7A}, {11, 0x7B}, {12, 0x7C}, {13, 0xC1},  {21, 0xC9}, {22, 0x4A},
+        {24, 0x4C}, {25, 0x6C}, {26, 0x6E}, {27, 0x6B}, {28, 0x6D}, {125, 0x7D}, {30, 0x7D}, {0, 0x7D},
+    };
+    for (auto [key, aid] : cases) {
+        ibm_key_to_aid(page, key);
+        EXPECT_EQ(page->ibm.aid, aid) << key;
+    }
+}
+
+class Ibm3270Typing : public Ibm3270Test {
+  protected:
+    void SetUp() override {
+        Ibm3270Test::SetUp();
+        Record(LOGIN_SCREEN);
+    }
+    void At(int position) { Page()->cursor = static_cast<short>(position); }
+};
+
+TEST_F(Ibm3270Typing, CharactersGoOnlyIntoInputFields) {
+    struct Case {
+        const char* name;
+        int cursor;
+        int character;
+        int cursorAfter;
+        std::vector<std::pair<int, int>> cells;
+    };
+    const std::vector<Case> cases = {
+        {"into the user field", 12, 'a', 13, {{12, 'a'}, {9, 0x81}}},
+        {"on a protected label nothing", 3, 'a', 3, {{3, 'E'}, {0, 0xA0}}},
+        {"on a protected attribute: to the next input field", 19, 'a', 91, {{19, 0xA0}}},
+        {"on an input attribute: never overwritten", 9, 'a', 10, {{9, 0x80}, {10, 0}}},
+        {"at the field's end: to the next input field", 18, 'z', 91, {{18, 'z'}, {19, 0xA0}}},
+        {"a character the screen cannot hold", 12, 0xE9, 12, {{12, 0}, {9, 0x80}}},
+        {"a negative char value the same", 12, -23, 12, {{12, 0}}},
+        {"Tab from the last field wraps to the first", 95, '\t', 10, {}},
+        {"Backspace", 12, '\b', 11, {{11, 0}}},
+        {"Backspace from 0", 0, '\b', 1919, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Record(LOGIN_SCREEN);
+        At(c.cursor);
+        int range = ibm_enter_char(m_conn, c.character);
+        EXPECT_EQ(Cursor(), c.cursorAfter);
+        EXPECT_EQ(range, (c.cursor << 16) | c.cursorAfter);
+        for (auto [position, value] : c.cells)
+            EXPECT_EQ(Cell(position), value) << "position " << position;
+    }
+}
+
+TEST_F(Ibm3270Typing, UnformattedScreenWrapsAndTouchesNothingOutsideIt) {
+    Record(EW);
+    Page()->insertMode = 0;
+    At(1919);
+    ibm_enter_char(m_conn, 'Q');
+    EXPECT_EQ(Cell(1919), 'Q');
+    EXPECT_EQ(Cursor(), 0);
+    EXPECT_EQ(Page()->insertMode, 0) << "no field: no modified bit set before the screen";
+    EXPECT_EQ(m_conn->keyChangedScreen, 1);
+}
+
+TEST_F(Ibm3270Typing, BackTab) {
+    struct Case {
+        const char* name;
+        std::string screen;
+        int from;
+        int to;
+    };
+    const std::vector<Case> cases = {
+        {"from the second field to the first", LOGIN_SCREEN, 95, 10},
+        {"from inside the first field to the last", LOGIN_SCREEN, 12, 91},
+        {"to a field whose attribute is at cell 0", EW + SF(0x40) + SBA(100) + SF(0x40), 150, 1},
+        {"no input field stays", EW + SF(0x60), 150, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Record(c.screen);
+        EXPECT_EQ(ibm_prev_input_field(m_conn, Page(), c.from), c.to);
+    }
+}
+
+TEST_F(Ibm3270Typing, FieldSearchesAndErase) {
+    EXPECT_EQ(ibm_find_first_input_field(m_conn, Page()), 9);
+    EXPECT_EQ(ibm_find_next_input_field(m_conn, Page(), 10), 90);
+    EXPECT_EQ(ibm_find_next_input_field(m_conn, Page(), 91), -1);
+    EXPECT_EQ(ibm_next_input_field(m_conn, Page(), 91), 9);
+    EXPECT_EQ(ibm_find_field_attr(m_conn, Page(), 15), 9);
+    EXPECT_EQ(GetIBMFieldStart(m_conn->slot, 15), 10);
+    EXPECT_EQ(ibm_find_field_end(m_conn, Page(), 12), 19);
+    At(10);
+    Type("USER1");
+    At(12);
+    ibm_erase_to_end_of_field(m_conn, Page());
+    EXPECT_EQ(Screen().substr(10, 10), std::string("US\0\0\0\0\0\0\0\xA0", 10));
+    EXPECT_EQ(Cell(9), 0x81) << "the modified bit stays";
+    Record(EW);
+    EXPECT_EQ(ibm_find_first_input_field(m_conn, Page()), 1919) << "unformatted";
+    EXPECT_EQ(GetIBMFieldStart(m_conn->slot, 15), -1);
+}
+
+TEST_F(Ibm3270Typing, BlankScreenClearsTheScreen) {
+    ibm_clear_screen_buf(m_conn, Page());
+    EXPECT_EQ(Screen(), std::string(1920, '\0'));
+}
+
+} // namespace
