@@ -308,7 +308,9 @@ TEST_F(Ibm3270Pieces, StructuredFieldHeaderAcrossTheCut) {
         first[1] = static_cast<char>(firstLength & 0xFF);
         std::string write = Outbound(EW + SBA(100) + E("OK"));
         std::string record = "\xF3" + first + write;
-        EXPECT_EQ(ScreenOfCutRecord(record).substr(100, 2), "OK");
+        std::string cut = ScreenOfCutRecord(record);
+        EXPECT_EQ(cut, ScreenOfWholeRecord(record));
+        EXPECT_EQ(cut.substr(100, 2), "OK");
     }
 }
 
