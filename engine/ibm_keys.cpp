@@ -48,14 +48,17 @@ void clear_screen(struct_conn* conn, struct_screen_buf* screen) {
     screen->ibm.writeAddr = 0;
 }
 
+// Clear empties the screen; once the AID went out the cursor goes home.
+int clear_key(struct_conn* conn, struct_screen_buf* screen, int type) {
+    clear_screen(conn, screen);
+    int sent = send_aid_key(conn, screen, IBM_KEY_CLEAR, type);
+    if (sent) screen->cursor = 0;
+    return sent;
+}
+
 int do_3270_key(struct_conn* conn, struct_screen_buf* screen, int key) {
     switch (key) {
-    case IBM_KEY_CLEAR: {
-        clear_screen(conn, screen);
-        int sent = send_aid_key(conn, screen, key, TT_IBM3270);
-        if (sent) screen->cursor = 0;
-        return sent;
-    }
+    case IBM_KEY_CLEAR: return clear_key(conn, screen, TT_IBM3270);
     case IBM_KEY_SYSREQ:
         clear_screen(conn, screen);
         screen->cursor = 0;
@@ -72,12 +75,7 @@ int do_3270_key(struct_conn* conn, struct_screen_buf* screen, int key) {
 
 int do_5250_key(struct_conn* conn, struct_screen_buf* screen, int key) {
     switch (key) {
-    case IBM_KEY_CLEAR: {
-        clear_screen(conn, screen);
-        int sent = send_aid_key(conn, screen, key, TT_IBM5250);
-        if (sent) screen->cursor = 0;
-        return sent;
-    }
+    case IBM_KEY_CLEAR: return clear_key(conn, screen, TT_IBM5250);
     case IBM_KEY_ATTN: ibm5250_attn_record(conn, screen); return ibm_flush_output(conn, screen, 1);
     case IBM_KEY_SYSREQ_5250: ibm5250_sysreq_record(conn, screen); return ibm_flush_output(conn, screen, 1);
     case IBM_KEY_HELP:
