@@ -103,6 +103,7 @@ int InitVorlanStuff() {
     g_altDelimChars[0] = 0x4A;
     g_altDelimChars[1] = 0x5A;
     init_station_aux();
+    ibm_init();
     return 0;
 }
 
