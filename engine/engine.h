@@ -462,6 +462,89 @@ void SetAutoflipToLocal(int station, int value);
 int SetConnScreenPointers(struct_conn* conn);
 int TransmitLine(struct_conn* conn);
 
+// T27 in-band codes: field delimiters and display attributes.
+enum : BYTE {
+    T27_FS = 28,
+    T27_GS = 29,
+    T27_RS = 30,
+    T27_US = 31,
+    T27_REVERSE = 14,
+    T27_UNDERLINE = 15,
+    T27_END_ATTRIBUTES = 23,
+    T27_BLINK = 24,
+    T27_SECURE = 25,
+    T27_BRIGHT = 26,
+};
+
+// Page modes of a T27 page.
+enum : BYTE {
+    PAGE_UNFORMATTED = 1,
+    PAGE_FORMS_US = 2,
+    PAGE_FORMS_GS = 4,
+};
+
+// The fixed EBCDIC-to-ASCII table of ESC command bytes and cursor and page operands.
+extern const BYTE g_escOperandMap[256];
+
+void em_determine_page(int station, int page);
+
+// CANDE line editing and local commands.
+constexpr int CANDE_EDIT_LIMIT = 4000;
+int em_cande_edit(struct_conn* conn, char* data, int length, int limit, int* newLength);
+int em_cande_local(int station, struct_host_record* record);
+
+// Transmit and the cursor report.
+int em_send_input(int station, struct_screen_buf* page);
+int TransmitScreen(struct_conn* conn);
+void SendSpecify(struct_conn* conn);
+void SetFormXmitToCursor(struct_conn* conn, int value);
+
+// Terminal operations. Ranges are (first << 16) | last; positions are row x columns + column.
+int GetPageNumber(struct_conn* conn);
+void SetPagePos(struct_conn* conn, int position);
+void SetScreenCursor(int station, int position);
+int GetScreenCursor(int station);
+void SetPageMode(int station, int mode);
+int IsFormsMode(int station);
+int GetInsertMode(int station);
+void SetInsertMode(struct_conn* conn, int value);
+BYTE GetReceiveMode(int station);
+void SetReceiveMode(int station, int on);
+BYTE GetAutoflipToLocal(int station);
+void SplitScreenPos(struct_conn* conn, int position, int* column, int* row);
+int IsFieldDelimiter(int byte);
+int em_check_for_end(struct_screen_buf* page, int position);
+int DoKey(int station, int code);
+void StepPage(struct_conn* conn, int step);
+void SelectPage(int station, int page);
+int find_home_pos(int station);
+int HomeCursor(int station);
+int goto_next_field(int station, int start);
+void BackTab(struct_conn* conn);
+int GetT27FieldStart(int station, int position, int* kind);
+int FindFieldAtCell(struct_conn* conn, int column, int row);
+int FindFieldEnd(struct_conn* conn, int position);
+int find_end_of_line(struct_conn* conn);
+void em_erase_to_end_of_field(struct_conn* conn);
+void em_erase_to_end_of_page(struct_conn* conn, struct_screen_buf* page);
+void EraseToEndOfPage(struct_conn* conn);
+int em_delete_line(int station, struct_screen_buf* page);
+int DeleteLine(struct_conn* conn);
+int InsertLine(struct_conn* conn);
+int ClearScreen(struct_conn* conn);
+int BlankScreen(struct_conn* conn);
+void SetFormsMode(struct_conn* conn, int on);
+
+// Screen utilities.
+void ScreenImage(struct_conn* conn);
+void DumpScreenToFile(struct_conn* conn);
+void EraseToEndOfField(struct_conn* conn);
+
+// Typing and Delete Character.
+int EnterChar(struct_conn* conn, int character);
+int DoTab(struct_conn* conn);
+int DeleteChar(struct_conn* conn);
+
 // ---------------------------------------------------------------------------------------------------------
 // IBM screen model, 3270 and 5250 data streams
 // ---------------------------------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
-// T27 pages and the host-record interpreter.
-#include "engine.h"
+// T27 pages: the page reset, the determined page, and the cell and field helpers of the T27 modules.
+#include "t27_page.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +7,7 @@
 struct_station_aux* g_stationAux;
 
 void em_init_page(struct_screen_buf* page) {
-    page->mode = 1;
+    page->mode = PAGE_UNFORMATTED;
     page->cursor = 0;
     page->xmitStart = 0;
     page->insertMode = 0;
@@ -25,9 +25,144 @@ void init_station_aux() {
         g_stationAux[i].stationIndex = static_cast<short>(i);
 }
 
-// Records are traced and consumed; the page interpreter is not in this build yet.
-short em_from_host(int slot, struct_host_record* record) {
-    VLToEm(static_cast<short>(slot), record->data, record->length);
-    record->bytesLeft = 0;
-    return 0;
+void em_determine_page(int station, int page) {
+    struct_station* st = StationFor(station);
+    if (!st || page < 0 || page >= MAX_PAGES) return;
+    st->determinedPage = static_cast<BYTE>(page + 1);
+}
+
+bool t27_geometry_of(const struct_conn* conn, t27_geometry* out) {
+    if (!conn) return false;
+    int cols = conn->cols, rows = conn->rows, size = conn->screenSize;
+    if (cols < 1 || rows < 1 || size != cols * rows || size >= MAX_SCREEN_SIZE) return false;
+    *out = {cols, rows, size};
+    return true;
+}
+
+bool t27_current(int station, t27_view* out) {
+    out->station = station;
+    out->st = StationFor(station);
+    out->conn = ConnForStation(station);
+    if (!out->st || !out->conn || !t27_geometry_of(out->conn, &out->g)) return false;
+    out->page = PageBuffer(station, out->st->currentPage);
+    return out->page != nullptr;
+}
+
+bool t27_current(struct_conn* conn, t27_view* out) {
+    return conn && t27_current(conn->slot, out);
+}
+
+struct_screen_buf* t27_page_or_create(int station, int page) {
+    struct_station* st = StationFor(station);
+    if (!st || page < 0 || page >= MAX_PAGES) return nullptr;
+    struct_screen_buf* buf = PageBuffer(station, page);
+    if (buf) return buf;
+    short slot = 0;
+    if (!alloc_screen_buf(&slot)) {
+        struct_conn* conn = ConnForStation(station);
+        if (conn && conn->traceLevel) LogPrintf("Cannot create page %d for station %d", page + 1, station);
+        return nullptr;
+    }
+    st->pageBuf[page] = slot;
+    return PageBuffer(station, page);
+}
+
+int t27_field_last_cell(const struct_screen_buf* page, int size, int first) {
+    int q = first;
+    while (q + 1 < size && !t27_is_delimiter(t27_cell(page, q + 1)))
+        ++q;
+    return q;
+}
+
+bool t27_next_field(struct_screen_buf* page, int size, int start, int* cursor) {
+    if (start < 0 || start >= size) start = 0;
+    int p = start;
+    for (int n = 0; n < size; ++n, p = t27_after(p, size)) {
+        BYTE c = t27_cell(page, p);
+        if (!t27_is_field_start(c)) continue;
+        int first = t27_after(p, size);
+        if (t27_is_delimiter(t27_cell(page, first))) continue;
+        if (c == T27_US) {
+            *cursor = first;
+            page->mode = PAGE_FORMS_US;
+        } else {
+            *cursor = t27_field_last_cell(page, size, first);
+            page->mode = PAGE_FORMS_GS;
+        }
+        return true;
+    }
+    return false;
+}
+
+int t27_before_next_rs(const struct_screen_buf* page, int size, int from) {
+    int q = from < 0 ? 0 : from;
+    while (q < size && t27_cell(page, q) != T27_RS)
+        ++q;
+    return q > 0 ? q - 1 : 0;
+}
+
+int t27_first_field_start(const struct_screen_buf* page, int size) {
+    for (int i = 0; i < size; ++i)
+        if (t27_is_field_start(t27_cell(page, i))) return i;
+    return -1;
+}
+
+int t27_field_kind_at(const struct_screen_buf* page, int position, int* opener) {
+    int kind = FIELD_NONE;
+    int at = -1;
+    for (int i = 0; i < position; ++i) {
+        BYTE c = t27_cell(page, i);
+        if (c == T27_US || c == T27_GS) {
+            kind = c == T27_US ? FIELD_US : FIELD_GS;
+            at = i;
+        } else if (c == T27_RS) {
+            kind = FIELD_NONE;
+            at = -1;
+        }
+    }
+    if (t27_cell(page, position) == T27_RS) {
+        kind = FIELD_NONE;
+        at = -1;
+    }
+    if (opener) *opener = at;
+    return kind;
+}
+
+void t27_erase_field(struct_screen_buf* page, const t27_geometry& g, int cursor, bool forms) {
+    int rowEnd = cursor - cursor % g.cols + g.cols; // one past the cursor's row
+    if (!forms) {
+        t27_blank(page, cursor, rowEnd);
+        return;
+    }
+    int opener = -1;
+    int kind = t27_field_kind_at(page, cursor, &opener);
+    if (kind == FIELD_NONE) return;
+    int from = kind == FIELD_GS ? opener + 1 : cursor;
+    for (int i = from; i < rowEnd && !t27_is_delimiter(t27_cell(page, i)); ++i)
+        page->screen[i] = ' ';
+}
+
+void t27_blank_fields(struct_screen_buf* page, int size, int from, bool open) {
+    for (int i = from; i < size; ++i) {
+        BYTE c = t27_cell(page, i);
+        if (t27_is_field_start(c))
+            open = true;
+        else if (c == T27_RS)
+            open = false;
+        else if (open)
+            page->screen[i] = ' ';
+    }
+}
+
+void t27_convert_alt_delimiters(const struct_station* st, struct_screen_buf* page, int size) {
+    if (!st->altDelimiters) return;
+    BYTE forUs = Ebc2Asc[g_altDelimChars[0]];
+    BYTE forRs = Ebc2Asc[g_altDelimChars[1]];
+    for (int i = 0; i < size; ++i) {
+        BYTE c = t27_cell(page, i);
+        if (c == forUs)
+            page->screen[i] = static_cast<char>(T27_US);
+        else if (c == forRs)
+            page->screen[i] = static_cast<char>(T27_RS);
+    }
 }
