@@ -91,10 +91,11 @@ TEST_F(Session, RecordAheadOfWillEndOfRecordIsNotLost) {
     RecordTrace trace(conn);
     // The first record went to the interpreter during negotiation; the one after WILL EOR waits.
     EXPECT_EQ(conn->hostRecord.length, 2);
-    EXPECT_EQ(std::string(conn->hostRecord.data, 2), "\xC8\xC9");
+    EXPECT_EQ(std::string(PageBuffer(conn->slot, 0)->screen, 3), "HI ");
     PollUntilRecord(conn, trace, 1);
     ASSERT_EQ(trace.Records().size(), 1u);
     EXPECT_EQ(trace.Records()[0], std::string("\xC1"));
+    EXPECT_EQ(std::string(PageBuffer(conn->slot, 0)->screen, 3), "HIA");
     CleanupConn(conn, 0, 0);
 }
 

@@ -1,16 +1,10 @@
-// A T27 station on one connection slot, with its socket replaced by one end of a socket pair so that tests
-// read exactly the bytes the engine sends.
+// A T27 station on a live slot of the engine fixture, with page, cell and host-record helpers.
 #pragma once
 
-#include "engine.h"
-
-#include <gtest/gtest.h>
+#include "engine_fixture.h"
 
 #include <cstring>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace t27test {
 
@@ -25,38 +19,20 @@ inline std::string ebcdic(const std::string& ascii) {
     return out;
 }
 
-inline std::string ascii(const std::string& ebcdicBytes) {
-    std::string out(ebcdicBytes);
-    for (char& c : out)
-        c = static_cast<char>(Ebc2Asc[static_cast<BYTE>(c)]);
-    return out;
-}
-
-class T27Station : public ::testing::Test {
+class T27Station : public enginetest::EngineTest {
   protected:
     void SetUp() override {
-        InitHostEngine(nullptr);
-        g_debugLevel = 0;
-        ASSERT_EQ(GetConnSlot(&slot), 0);
-        conn = &g_connTable[slot];
-        conn->traceLevel = 0;
-        ASSERT_EQ(SetScreenSize(conn, 80, 24), 1);
-        ASSERT_EQ(VLInitConnection(slot, TT_TD830), 0);
+        EngineTest::SetUp();
+        conn = LiveSlot(TT_TD830, TT_TD830, &hostEnd);
+        slot = conn->slot;
         st = StationFor(slot);
-        st->termType = TT_TD830;
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        conn->sock = fds[0];
-        conn->connected = 1;
-        SetConnScreenPointers(conn);
     }
 
     void TearDown() override {
-        ShutdownHostEngine(); // closes the engine's end
-        ::close(fds[1]);
         g_dontSendBackCande = 0;
+        EngineTest::TearDown();
     }
 
-    int size() const { return conn->screenSize; }
     struct_screen_buf* page(int n) { return PageBuffer(slot, n); }
     struct_screen_buf* current() { return page(st->currentPage); }
 
@@ -86,23 +62,12 @@ class T27Station : public ::testing::Test {
     }
 
     // Everything the engine has sent since the last call.
-    std::string wire() {
-        std::string out;
-        char buf[8192];
-        for (;;) {
-            pollfd p{fds[1], POLLIN, 0};
-            if (::poll(&p, 1, 0) <= 0) break;
-            ssize_t n = ::recv(fds[1], buf, sizeof buf, MSG_DONTWAIT);
-            if (n <= 0) break;
-            out.append(buf, static_cast<size_t>(n));
-        }
-        return out;
-    }
+    std::string wire() { return Drain(hostEnd); }
 
     int slot = 0;
     struct_conn* conn = nullptr;
     struct_station* st = nullptr;
-    int fds[2] = {-1, -1};
+    int hostEnd = -1;
 };
 
 } // namespace t27test

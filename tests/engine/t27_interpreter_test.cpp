@@ -329,6 +329,19 @@ TEST_F(Interpreter, IncompleteSequencesEndTheRecord) {
     }
 }
 
+TEST_F(Interpreter, TracesByLevel) {
+    conn->traceLevel = 4;
+    conn->candeMode = 1;
+    host("abc");
+    std::string log = ReadLog();
+    EXPECT_NE(log.find("VLEMHOST called with 3 bytes:"), std::string::npos);
+    EXPECT_NE(log.find(":abc\n"), std::string::npos);
+    EXPECT_NE(log.find("VLEMHOST (in hex)  3 bytes:"), std::string::npos);
+    EXPECT_NE(log.find("in em_from_host, firstbyte=0 length=3 bytesleft=3"), std::string::npos);
+    EXPECT_NE(log.find("CANDE editing of 3 bytes produced 9 bytes"), std::string::npos);
+    EXPECT_NE(log.find("CANDE editing resulted in 9 bytes:"), std::string::npos);
+}
+
 TEST_F(Interpreter, RecordsArriveThroughTheTelnetClient) {
     std::string bytes = ebcdic("hi\xff") + "\xff" + EOR + ebcdic("next");
     std::vector<char> data(bytes.begin(), bytes.end());

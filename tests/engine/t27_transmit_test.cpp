@@ -143,8 +143,8 @@ TEST_F(Transmit, SpecifyReportsTheCursor) {
 }
 
 TEST_F(Transmit, SendFailureIsReported) {
-    ::close(fds[1]);
-    fds[1] = -1;
+    ::close(conn->sock);
+    conn->sock = INVALID_SOCKET;
     put(0, "x");
     page(0)->cursor = 1;
     EXPECT_GT(TransmitScreen(conn), 20000);
