@@ -1,3 +1,4 @@
+#include "ibm3270_fixture.h"
 #include "t27_fixture.h"
 
 #include <vector>
@@ -256,6 +257,28 @@ TEST_F(TerminalOps, DoKeyResults) {
     EXPECT_EQ(wire(), ebcdic("ln") + EOR + GA);
     DoKey(slot, TF_SPECIFY);
     EXPECT_EQ(wire(), "\x27\x7f" + ebcdic("\"!") + EOR);
+}
+
+} // namespace
+
+namespace {
+
+// On a 3270 station the operations act through the IBM screen routines.
+class TerminalOpsIbm3270 : public ibm3270test::Ibm3270Test {};
+
+TEST_F(TerminalOpsIbm3270, KeysAndTypingGoToTheIbmScreen) {
+    EXPECT_EQ(DoKey(m_conn->slot, TF_PA01), 0);
+    EXPECT_EQ(Sent(), "\x6C" + ibm3270test::EOR_BYTES);
+    EXPECT_EQ(DoKey(m_conn->slot, TF_ROLL_UP), 1);
+    EXPECT_EQ(DoKey(m_conn->slot, TF_FIELD_EXIT), 1);
+    EXPECT_EQ(Sent(), "");
+    EXPECT_EQ(ClearScreen(m_conn), 1919);
+    EXPECT_EQ(Sent().substr(0, 1), "\x6D");
+    EnterChar(m_conn, 'Q');
+    EXPECT_EQ(Cell(0), 'Q');
+    EXPECT_EQ(TransmitScreen(m_conn), 0);
+    EXPECT_EQ(Sent().substr(0, 1), "\x7D");
+    EXPECT_EQ(GetReceiveMode(m_conn->slot), 1) << "IBM keys leave the T27 receive state alone";
 }
 
 } // namespace
