@@ -1,0 +1,579 @@
+#include "mainframe.h"
+
+#include "about_dialog.h"
+#include "gui_convert.h"
+#include "gui_help.h"
+#include "gui_instance.h"
+#include "gui_messagebox.h"
+#include "gui_timers.h"
+#include "hires_toolbar.h"
+#include "resources.h"
+#include "screen_fonts.h"
+#include "term_view.h"
+#include "trq_status_bar.h"
+#include "vardaapp.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHelpEvent>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <malloc.h>
+
+const UINT g_statusIndicators[9] = {ID_SEPARATOR,       ID_INDICATOR_TERMTYPE, ID_INDICATOR_COL,
+                                    ID_INDICATOR_ROW,   ID_INDICATOR_PAGE,     ID_INDICATOR_FORMS,
+                                    ID_INDICATOR_RECEIVE, ID_INDICATOR_INSERT, ID_INDICATOR_SCRIPT};
+CFont* g_listFont;
+CFont* g_listFontItalic;
+int g_listLineHeight;
+
+namespace {
+constexpr int kIdleUpdateMs = 250;
+constexpr UINT kMenuBarId = 0xE8FF;
+constexpr COLORREF kToolbarMask = 0xFF00FF;
+constexpr int kWideToolTipChars = 39;
+
+struct PaneTermTypeEntry {
+    int termType;
+    const char* word;
+};
+constexpr PaneTermTypeEntry g_paneTermTypeWords[] = {{TT_TD830, "T27"}, {TT_IBM3270, "3270"},
+                                                     {TT_IBM5250, "5250"}, {TT_END, "none"}};
+
+QIcon menu_icon(UINT id) {
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(DrawCommandImage(id, 16, 0)), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(DrawCommandImage(id, 16, 2)), QIcon::Disabled);
+    return icon;
+}
+
+// The view of the active session window when its session was started.
+CVardaView* started_view() {
+    CVardaView* view = GetActiveTermView();
+    return view && view->m_connected ? view : nullptr;
+}
+} // namespace
+
+QString FormatPaneNumber(int number) {
+    if (number < 0 || number >= 100) return QString::number(number);
+    QString text(2, QLatin1Char(' '));
+    if (number / 10) text[0] = QLatin1Char(static_cast<char>('0' + number / 10));
+    text[1] = QLatin1Char(static_cast<char>('0' + number % 10));
+    return text;
+}
+
+QString PaneTermTypeWord(int termType) {
+    for (const auto& entry : g_paneTermTypeWords)
+        if (entry.termType == termType) return QString::fromLatin1(entry.word);
+    return QString();
+}
+
+QString MacroToolTipText(UINT commandId) {
+    int number = static_cast<int>(commandId) - static_cast<int>(ID_PLAY_MACRO_FIRST) + 1;
+    return theApp.GetMacroCommandText(number).left(kWideToolTipChars);
+}
+
+UINT RestorableShowState(const WINDOWPLACEMENT& placement) {
+    // A window closed while minimised comes back normal, or maximised when it was maximised before.
+    if (placement.showCmd == SW_SHOWMINIMIZED || placement.showCmd == SW_MINIMIZE ||
+        placement.showCmd == SW_SHOWMINNOACTIVE)
+        return (placement.flags & WPF_RESTORETOMAXIMIZED) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    return placement.showCmd;
+}
+
+CMainFrame::CMainFrame() {
+    m_router = new CommandRouter(this);
+    m_router->SetRouteProvider([this] {
+        std::vector<const CCmdTarget*> route;
+        if (CVardaView* view = GetActiveTermView()) route.push_back(view);
+        route.push_back(this);
+        route.push_back(&theApp);
+        return route;
+    });
+    m_timers = new WindowTimers([this](UINT id) { OnTimer(id); }, this);
+}
+
+CMainFrame::~CMainFrame() {
+    // The area reports a last activation while it is torn down; this half-destroyed frame must not hear it.
+    if (m_mdiArea) disconnect(m_mdiArea, nullptr, this, nullptr);
+    delete g_listFont;
+    delete g_listFontItalic;
+    g_listFont = nullptr;
+    g_listFontItalic = nullptr;
+}
+
+bool CMainFrame::LoadFrame(UINT resourceId) {
+    const char* title = LoadResourceString(resourceId);
+    setWindowTitle(QString::fromLatin1(title ? title : ""));
+    setWindowIcon(LoadIconResource(IDI_MAINFRAME));
+    PreCreateWindow();
+    return OnCreate() == 0;
+}
+
+bool CMainFrame::PreCreateWindow() {
+    setObjectName(QString::fromLatin1(kMainWindowClass));
+    m_classServer = new WindowClassServer(this);
+    return m_classServer->Register(QString::fromLatin1(kMainWindowClass), this);
+}
+
+int CMainFrame::OnCreate() {
+    m_openSessions = 0;
+    m_macroBarWanted = 1;
+    theApp.m_macroRecording = 0;
+    m_currentMacro = -1;
+
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnChildActivated);
+    setDockNestingEnabled(true);
+
+    BuildMenuBar();
+    if (m_menuBars.size() != 2) return -1;
+    AddMenuImages();
+
+    m_wndToolBar = new CHiResToolBar(m_router, this);
+    m_wndToolBar->setObjectName(QStringLiteral("FileHostToolBar"));
+    if (!m_wndToolBar->LoadBitmapWithLabelsById(IDR_TOOLBAR_FILEHOST)) return -1;
+    m_wndToolBar->setWindowTitle(QStringLiteral("Emulator Toolbar"));
+
+    m_wndStatusBar = new CTRQStatusBar(this);
+    setStatusBar(m_wndStatusBar);
+    if (!m_wndStatusBar->SetIndicators(g_statusIndicators, 9)) return -1;
+
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+
+    m_wndMacroBar = new CHiResToolBar(m_router, this);
+    m_wndMacroBar->setObjectName(QStringLiteral("MacroToolBar"));
+    if (!m_wndMacroBar->LoadBitmapWithLabelsById(IDR_TOOLBAR_MACRO)) {
+        delete m_wndMacroBar;
+        m_wndMacroBar = nullptr;
+        AfxMessageBox(QStringLiteral("Failed to create macro toolbar!"));
+    } else {
+        m_wndMacroBar->setWindowTitle(QStringLiteral("Macro Toolbar"));
+        addToolBar(Qt::TopToolBarArea, m_wndMacroBar);
+        m_wndMacroBar->hide();
+        for (QAction* action : m_wndMacroBar->ButtonActions())
+            if (QWidget* button = m_wndMacroBar->widgetForAction(action)) button->installEventFilter(this);
+    }
+
+    m_wndToolBar->SetImageList(CHiResToolBar::LargeHot, IDB_FILEHOST_LARGE_HOT, kToolbarMask);
+    m_wndToolBar->SetImageList(CHiResToolBar::LargeNormal, IDB_FILEHOST_LARGE_NORMAL, kToolbarMask);
+    m_wndToolBar->SetImageList(CHiResToolBar::LargeDisabled, IDB_FILEHOST_LARGE_DISABLED, kToolbarMask);
+    m_wndToolBar->SetImageList(CHiResToolBar::SmallHot, IDB_FILEHOST_SMALL_HOT, kToolbarMask);
+    m_wndToolBar->SetImageList(CHiResToolBar::SmallNormal, IDB_FILEHOST_SMALL_NORMAL, kToolbarMask);
+    m_wndToolBar->SetImageList(CHiResToolBar::SmallDisabled, IDB_FILEHOST_SMALL_DISABLED, kToolbarMask);
+    m_wndToolBar->SetLargeIcons(TRUE);
+    if (m_wndMacroBar) {
+        m_wndMacroBar->SetImageList(CHiResToolBar::LargeHot, IDB_MACRO_LARGE_HOT, kToolbarMask);
+        m_wndMacroBar->SetImageList(CHiResToolBar::LargeNormal, IDB_MACRO_LARGE_NORMAL, kToolbarMask);
+        m_wndMacroBar->SetImageList(CHiResToolBar::LargeDisabled, IDB_MACRO_LARGE_DISABLED, kToolbarMask);
+        m_wndMacroBar->SetImageList(CHiResToolBar::SmallHot, IDB_MACRO_SMALL_HOT, kToolbarMask);
+        m_wndMacroBar->SetImageList(CHiResToolBar::SmallNormal, IDB_MACRO_SMALL_NORMAL, kToolbarMask);
+        m_wndMacroBar->SetImageList(CHiResToolBar::SmallDisabled, IDB_MACRO_SMALL_DISABLED, kToolbarMask);
+        m_wndMacroBar->SetLargeIcons(TRUE);
+    }
+
+    theApp.m_autosizeFont = 1;
+
+    LOGFONT list{};
+    list.lfHeight = 10;
+    list.lfCharSet = DEFAULT_CHARSET;
+    list.lfPitchAndFamily = FIXED_PITCH;
+    SetFaceName(&list, "Courier");
+    g_listFont = new CFont;
+    g_listFont->CreateFontIndirect(&list, this);
+    list.lfItalic = 1;
+    g_listFontItalic = new CFont;
+    g_listFontItalic->CreateFontIndirect(&list, this);
+    TEXTMETRIC tm = GetTextMetrics(*g_listFont, this);
+    g_listLineHeight = tm.tmHeight + tm.tmExternalLeading;
+
+    setAcceptDrops(true);
+    InitKeyboardTables();
+
+    RegisterCommands();
+    for (const AcceleratorEntry& accelerator : LoadAcceleratorResource(IDR_MAINFRAME)) {
+        QAction* action = m_router->CreateAction(accelerator.id, QString(), this);
+        action->setShortcut(QKeySequence(QString::fromLatin1(accelerator.keys)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    m_router->StartIdleUpdates(
+        kIdleUpdateMs,
+        [this] {
+            QList<QAction*> actions = m_wndToolBar->ButtonActions();
+            if (m_wndMacroBar && m_wndMacroBar->isVisibleTo(this)) actions += m_wndMacroBar->ButtonActions();
+            return actions;
+        },
+        [this] { UpdatePanes(); });
+    return 0;
+}
+
+void CMainFrame::BuildMenuBar() {
+    m_menuHost = new QToolBar(QStringLiteral("Tov Menu"), this);
+    m_menuHost->setObjectName(QStringLiteral("MenuBar%1").arg(kMenuBarId));
+    m_menuHost->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    m_menuHost->setFloatable(false);
+    for (UINT menuId : {IDR_MAINFRAME, IDR_SESSIONTYPE}) {
+        const std::vector<MenuEntry>& entries = LoadMenuResource(menuId);
+        if (entries.empty()) return;
+        auto* bar = new QMenuBar(m_menuHost);
+        bar->setNativeMenuBar(false);
+        std::vector<QMenu*> stack;
+        for (const MenuEntry& entry : entries) {
+            switch (entry.kind) {
+            case MenuEntry::Popup: {
+                QMenu* menu = stack.empty() ? bar->addMenu(QString::fromLatin1(entry.text))
+                                            : stack.back()->addMenu(QString::fromLatin1(entry.text));
+                m_router->AttachMenu(menu);
+                stack.push_back(menu);
+                break;
+            }
+            case MenuEntry::EndPopup:
+                if (!stack.empty()) stack.pop_back();
+                break;
+            case MenuEntry::Separator:
+                if (!stack.empty()) stack.back()->addSeparator();
+                break;
+            case MenuEntry::Item:
+                if (!stack.empty()) {
+                    QAction* action = m_router->CreateAction(entry.id, QString::fromLatin1(entry.text), stack.back());
+                    if (const char* prompt = LoadResourceString(entry.id))
+                        action->setStatusTip(QString::fromLatin1(prompt).section(QLatin1Char('\n'), 0, 0));
+                    stack.back()->addAction(action);
+                }
+                break;
+            }
+        }
+        m_menuBars[menuId] = bar;
+        m_menuBarActions[menuId] = m_menuHost->addWidget(bar);
+    }
+    addToolBar(Qt::TopToolBarArea, m_menuHost);
+    addToolBarBreak(Qt::TopToolBarArea);
+    ShowMenu(IDR_MAINFRAME);
+}
+
+void CMainFrame::AddMenuImages() {
+    for (UINT toolbar : {IDR_TOOLBAR_FILEHOST, IDR_TOOLBAR_MACRO, IDR_TOOLBAR_MENUIMAGES})
+        for (UINT command : LoadToolbarResource(toolbar)) {
+            if (command == 0) continue;
+            QIcon icon = menu_icon(command);
+            for (QAction* action : m_router->ActionsFor(command))
+                action->setIcon(icon);
+        }
+}
+
+QMenuBar* CMainFrame::MenuBarFor(UINT menuId) const {
+    auto it = m_menuBars.find(menuId);
+    return it == m_menuBars.end() ? nullptr : it->second;
+}
+
+void CMainFrame::ShowMenu(UINT menuId) {
+    if (m_activeMenu == menuId) return;
+    for (auto& [id, action] : m_menuBarActions)
+        action->setVisible(id == menuId);
+    m_activeMenu = menuId;
+}
+
+void CMainFrame::OnChildActivated(QMdiSubWindow* child) {
+    ShowMenu(child ? IDR_SESSIONTYPE : IDR_MAINFRAME);
+    UpdateTitle();
+    UpdatePanes();
+}
+
+void CMainFrame::UpdateTitle() {
+    QString title = QString::fromLatin1(LoadResourceString(IDR_MAINFRAME));
+    QMdiSubWindow* child = m_mdiArea ? m_mdiArea->activeSubWindow() : nullptr;
+    if (child && !child->windowTitle().isEmpty()) title += QStringLiteral(" - ") + child->windowTitle();
+    if (windowTitle() != title) setWindowTitle(title);
+}
+
+void CMainFrame::RegisterCommands() {
+    OnCommand(ID_APP_EXIT, [this] { close(); });
+    OnCommand(ID_VIEW_STATUS_BAR, [this] { m_wndStatusBar->setVisible(!m_wndStatusBar->isVisibleTo(this)); });
+    OnUpdateCommandUI(ID_VIEW_STATUS_BAR, [this](CCmdUI* ui) { ui->SetCheck(m_wndStatusBar->isVisibleTo(this)); });
+    OnCommand(ID_TOGGLE_TOOLBAR, [this] { OnToggleToolBar(); });
+    OnUpdateCommandUI(ID_TOGGLE_TOOLBAR, [this](CCmdUI* ui) { ui->SetCheck(m_wndToolBar->isVisibleTo(this)); });
+    OnCommand(ID_TOGGLE_MACROBAR, [this] { OnToggleMacroBar(); });
+    OnUpdateCommandUI(ID_TOGGLE_MACROBAR, [this](CCmdUI* ui) {
+        ui->SetCheck(m_macroBarWanted);
+        ui->Enable(m_openSessions > 0 && m_wndMacroBar);
+    });
+    OnCommand(ID_TEXT_LABELS, [this] { OnToggleTextLabels(); });
+    OnUpdateCommandUI(ID_TEXT_LABELS, [this](CCmdUI* ui) { ui->SetCheck(m_wndToolBar->m_textLabels); });
+    OnCommand(ID_LARGE_ICONS, [this] { OnToggleLargeIcons(); });
+    OnUpdateCommandUI(ID_LARGE_ICONS, [this](CCmdUI* ui) { ui->SetCheck(m_wndToolBar->m_largeIcons); });
+    OnCommand(ID_TOGGLE_AUTOSIZE_FONT, [] { theApp.m_autosizeFont = !theApp.m_autosizeFont; });
+    OnUpdateCommandUI(ID_TOGGLE_AUTOSIZE_FONT, [](CCmdUI* ui) { ui->SetCheck(theApp.m_autosizeFont); });
+    OnCommand(ID_TOGGLE_MOVE_TO_TOP, [] { theApp.m_moveToTopOnReceive = !theApp.m_moveToTopOnReceive; });
+    OnUpdateCommandUI(ID_TOGGLE_MOVE_TO_TOP, [](CCmdUI* ui) { ui->SetCheck(theApp.m_moveToTopOnReceive); });
+    OnCommand(ID_COPY_SHORTCUT, [this] { m_router->PostCommand(ID_EDIT_COPY); });
+    OnCommand(ID_HELP_FINDER, [] {
+        if (!WinHelp(QStringLiteral("contents")))
+            AfxMessageBox(QStringLiteral("Unable to open the help page."), MB_ICONSTOP);
+    });
+    OnCommand(ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); });
+    OnCommand(ID_WINDOW_TILE_HORZ, [this] { m_mdiArea->tileSubWindows(); });
+    OnCommand(ID_WINDOW_ARRANGE, [this] { OnArrangeIcons(); });
+    for (UINT empty : {ID_CUSTOMIZE_TOOLBARS, ID_EMPTY_COMMAND_32908, ID_EMPTY_COMMAND_32935})
+        OnCommand(empty, [] {});
+
+    OnUpdateCommandUI(ID_INDICATOR_TERMTYPE, [this](CCmdUI* ui) { OnUpdatePaneTermType(ui); });
+    OnUpdateCommandUI(ID_INDICATOR_COL, [this](CCmdUI* ui) { OnUpdatePaneCol(ui); });
+    OnUpdateCommandUI(ID_INDICATOR_ROW, [this](CCmdUI* ui) { OnUpdatePaneRow(ui); });
+    OnUpdateCommandUI(ID_INDICATOR_PAGE, [this](CCmdUI* ui) { OnUpdatePanePage(ui); });
+    OnUpdateCommandUI(ID_INDICATOR_FORMS, [this](CCmdUI* ui) { OnUpdatePaneForms(ui); });
+    OnUpdateCommandUI(ID_INDICATOR_RECEIVE, [this](CCmdUI* ui) { OnUpdatePaneReceive(ui); });
+    OnUpdateCommandUI(ID_INDICATOR_INSERT, [this](CCmdUI* ui) { OnUpdatePaneInsert(ui); });
+    OnUpdateCommandUI(ID_INDICATOR_SCRIPT, [this](CCmdUI* ui) { OnUpdatePaneScript(ui); });
+}
+
+void CMainFrame::OnUpdatePaneTermType(CCmdUI* ui) {
+    CVardaView* view = GetActiveTermView();
+    ui->SetText(view ? PaneTermTypeWord(GetTermType(view->m_slot)) : QString());
+}
+
+void CMainFrame::OnUpdatePaneCol(CCmdUI* ui) {
+    ui->SetText(GetActiveTermView() ? QStringLiteral("Col ") + FormatPaneNumber(theApp.m_statusCol + 1)
+                                    : QStringLiteral(" "));
+}
+
+void CMainFrame::OnUpdatePaneRow(CCmdUI* ui) {
+    ui->SetText(GetActiveTermView() ? QStringLiteral("Row ") + FormatPaneNumber(theApp.m_statusRow + 1)
+                                    : QStringLiteral(" "));
+}
+
+void CMainFrame::OnUpdatePanePage(CCmdUI* ui) {
+    ui->SetText(GetActiveTermView() ? QStringLiteral("Pg %1").arg(theApp.m_statusPage) : QString());
+}
+
+void CMainFrame::OnUpdatePaneForms(CCmdUI* ui) {
+    CVardaView* view = started_view();
+    ui->SetText(view && IsFormsMode(view->m_slot) ? QStringLiteral("Forms") : QString(8, QLatin1Char(' ')));
+}
+
+void CMainFrame::OnUpdatePaneReceive(CCmdUI* ui) {
+    CVardaView* view = started_view();
+    if (!view)
+        ui->SetText(QString(8, QLatin1Char(' ')));
+    else
+        ui->SetText(GetReceiveMode(view->m_slot) ? QStringLiteral("Recv ") : QStringLiteral("Local "));
+}
+
+void CMainFrame::OnUpdatePaneInsert(CCmdUI* ui) {
+    CVardaView* view = started_view();
+    if (!view)
+        ui->SetText(QString(6, QLatin1Char(' ')));
+    else
+        ui->SetText(GetInsertMode(view->m_slot) ? QStringLiteral("Ins") : QStringLiteral("Ovr"));
+}
+
+void CMainFrame::OnUpdatePaneScript(CCmdUI* ui) {
+    ui->SetText(QString(23, QLatin1Char(' ')));
+}
+
+void CMainFrame::UpdatePanes() {
+    if (!m_wndStatusBar) return;
+    for (int i = 1; i < m_wndStatusBar->GetCount(); ++i) {
+        CCmdUI ui = m_router->QueryState(m_wndStatusBar->GetItemID(i));
+        if (ui.m_enabled.has_value() && !*ui.m_enabled)
+            m_wndStatusBar->SetPaneText(i, QString());
+        else if (ui.m_text)
+            m_wndStatusBar->SetPaneText(i, *ui.m_text);
+    }
+}
+
+void CMainFrame::RunIdleUpdate() {
+    m_router->RunIdleUpdate();
+}
+
+void CMainFrame::OnToggleToolBar() {
+    m_wndToolBar->setVisible(!m_wndToolBar->isVisibleTo(this));
+}
+
+void CMainFrame::OnToggleMacroBar() {
+    if (!m_wndMacroBar) return;
+    m_macroBarWanted = !m_wndMacroBar->isVisibleTo(this);
+    m_wndMacroBar->setVisible(m_macroBarWanted != 0);
+}
+
+void CMainFrame::OnToggleTextLabels() {
+    BOOL labels = m_wndToolBar->m_textLabels ? FALSE : TRUE;
+    m_wndToolBar->SetTextLabels(labels);
+    if (m_wndMacroBar) m_wndMacroBar->SetTextLabels(labels);
+}
+
+void CMainFrame::OnToggleLargeIcons() {
+    BOOL large = m_wndToolBar->m_largeIcons ? FALSE : TRUE;
+    m_wndToolBar->SetLargeIcons(large);
+    if (m_wndMacroBar) m_wndMacroBar->SetLargeIcons(large);
+}
+
+void CMainFrame::OnArrangeIcons() {
+    // Minimised session windows line up along the bottom edge of the area.
+    int x = 0;
+    for (QMdiSubWindow* child : m_mdiArea->subWindowList()) {
+        if (!child->isMinimized()) continue;
+        QSize size = child->size();
+        child->move(x, m_mdiArea->viewport()->height() - size.height());
+        x += size.width();
+    }
+}
+
+void CMainFrame::UpdateMacroToolbar(bool sessionsOpen) {
+    if (!m_wndMacroBar) return;
+    if (sessionsOpen) {
+        if (m_macroBarWanted) {
+            DockMacroBar();
+            m_wndMacroBar->show();
+        }
+    } else {
+        m_wndMacroBar->hide();
+    }
+}
+
+void CMainFrame::DockMacroBar() {
+    if (!m_wndMacroBar) return;
+    m_wndMacroBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_wndMacroBar->setWindowTitle(QStringLiteral("Macro Toolbar"));
+    // Beside the File/Host toolbar, on its line.
+    Qt::ToolBarArea area = toolBarArea(m_wndToolBar);
+    if (area == Qt::NoToolBarArea) area = Qt::TopToolBarArea;
+    bool hidden = m_wndMacroBar->isHidden();
+    removeToolBar(m_wndMacroBar);
+    addToolBar(area, m_wndMacroBar);
+    m_wndMacroBar->setVisible(!hidden);
+    if (g_showTextLabels != m_wndToolBar->m_textLabels) {
+        m_wndToolBar->SetTextLabels(g_showTextLabels);
+        m_wndMacroBar->SetTextLabels(g_showTextLabels);
+    }
+}
+
+int CMainFrame::RestoreSettings(int showCmd) {
+    LOGFONT requested{};
+    LoadFontSettings(&requested);
+    SetFontsFromLogfont(requested, &theApp.m_logFont, &theApp.m_pScreenFont, &theApp.m_logFontSpecial,
+                        &theApp.m_pSpecialFont, &theApp.m_specialFaceDiffers);
+    theApp.m_fontGeneration += 1;
+
+    LoadColorSettings(theApp);
+    LoadColorSchemes(theApp);
+    LoadSettings(theApp);
+    LoadTranslateFile(g_translateFile);
+    LoadToolBarSettings();
+
+    m_macroBarWanted = g_toolBarMacVisible;
+    m_wndToolBar->SetLargeIcons(g_useLargeIcons ? TRUE : FALSE);
+    m_wndToolBar->SetTextLabels(g_showTextLabels ? TRUE : FALSE);
+    if (m_wndMacroBar) {
+        m_wndMacroBar->SetLargeIcons(g_useLargeIcons ? TRUE : FALSE);
+        m_wndMacroBar->SetTextLabels(g_showTextLabels ? TRUE : FALSE);
+    }
+    m_wndToolBar->setVisible(g_toolBarVisible != 0);
+
+    // Start-up's temporary memory goes back to the system.
+    malloc_trim(0);
+
+    DockMacroBar();
+
+    WINDOWPLACEMENT placement{};
+    if (LoadWindowPos(&placement)) {
+        placement.showCmd = RestorableShowState(placement);
+        if (showCmd != SW_SHOWNORMAL) placement.showCmd = static_cast<UINT>(showCmd);
+        SetWindowPlacement(this, placement);
+        showCmd = static_cast<int>(placement.showCmd);
+    } else {
+        ShowWindow(this, showCmd);
+    }
+    return showCmd;
+}
+
+void CMainFrame::SaveBarState() {
+    g_useLargeIcons = m_wndToolBar->m_largeIcons;
+    g_showTextLabels = m_wndToolBar->m_textLabels;
+    g_toolBarVisible = m_wndToolBar->isVisibleTo(this) ? 0x10000000 : 0;
+    g_toolBarMacVisible = m_macroBarWanted;
+    SaveToolBarSettings();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    SaveBarState();
+
+    WINDOWPLACEMENT placement = GetWindowPlacement(this);
+    bool maximised = isMaximized() || (isMinimized() && (placement.flags & WPF_RESTORETOMAXIMIZED));
+    placement.showCmd = RestorableShowState(placement);
+    placement.flags = maximised ? WPF_RESTORETOMAXIMIZED : 0;
+    SaveWindowPos(placement);
+
+    SaveFontSettings(theApp.m_logFont);
+    SaveColorSettings(theApp);
+    SaveSettings(theApp);
+
+    m_mdiArea->closeAllSubWindows();
+    if (!m_mdiArea->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    // Dropped files are taken and ignored.
+    event->acceptProposedAction();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && m_wndMacroBar) {
+        if (auto* button = qobject_cast<QToolButton*>(watched)) {
+            UINT id = CommandIdOf(button->defaultAction());
+            if (id >= ID_PLAY_MACRO_FIRST && id <= ID_PLAY_MACRO_LAST) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), MacroToolTipText(id), button);
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+UINT CMainFrame::SetTimer(UINT id, UINT intervalMs) {
+    return m_timers->SetTimer(id, intervalMs);
+}
+
+BOOL CMainFrame::KillTimer(UINT id) {
+    return m_timers->KillTimer(id);
+}
+
+bool CMainFrame::IsTimerActive(UINT id) const {
+    return m_timers->IsActive(id);
+}
+
+void CMainFrame::OnTimer(UINT id) {
+    switch (id) {
+    case IDT_SPLASH:
+        if (theApp.m_dlgSplash) theApp.m_dlgSplash->done(QDialog::Accepted);
+        KillTimer(IDT_SPLASH);
+        break;
+    case IDT_WAIT_WINDOW:
+        delete g_pWaitingWnd;
+        g_pWaitingWnd = nullptr;
+        KillTimer(IDT_WAIT_WINDOW);
+        break;
+    default: break;
+    }
+}

@@ -1,0 +1,114 @@
+// The main window: a multiple-document frame with the dockable menu bar that switches between menus 112
+// and 115, the File/Host and Macro toolbars, the status bar with nine panes, the frame's timers, and the
+// restoring and saving of the settings and the window position.
+#pragma once
+
+#include "gui_commands.h"
+#include "wingdi.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <map>
+
+class CHiResToolBar;
+class CTRQStatusBar;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenuBar;
+class QToolBar;
+class WindowClassServer;
+class WindowTimers;
+class CFont;
+
+// The nine status-bar panes, left to right (0: the message pane).
+extern const UINT g_statusIndicators[9];
+// The list fonts of the colour list box and the scheme preview.
+extern CFont* g_listFont;
+extern CFont* g_listFontItalic;
+extern int g_listLineHeight;
+
+// A number below 100 as two characters: the tens digit or a blank, then the units digit.
+QString FormatPaneNumber(int number);
+// The terminal family shown for a negotiated terminal type: "T27", "3270", "5250", "none", or empty.
+QString PaneTermTypeWord(int termType);
+// The tool tip of a user-macro button (32896 to 32907), cut as the wide tool tip buffer cuts it.
+QString MacroToolTipText(UINT commandId);
+// The show state a saved placement comes back in: minimised windows come back as they were before.
+UINT RestorableShowState(const WINDOWPLACEMENT& placement);
+
+class CMainFrame : public QMainWindow, public CCmdTarget {
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Creates the window from resource 112 (title, menus, accelerators); false when creation failed.
+    bool LoadFrame(UINT resourceId);
+    // Loads every settings group, builds the fonts and shows the frame; returns the show command the frame
+    // was shown with.
+    int RestoreSettings(int showCmd);
+    void UpdateMacroToolbar(bool sessionsOpen);
+    void DockMacroBar();
+    void SaveBarState();
+
+    UINT SetTimer(UINT id, UINT intervalMs);
+    BOOL KillTimer(UINT id);
+    bool IsTimerActive(UINT id) const;
+    void OnTimer(UINT id);
+
+    CommandRouter* Router() const { return m_router; }
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+    QMenuBar* MenuBarFor(UINT menuId) const;
+    // 112 or 115: the menu the menu bar shows.
+    UINT ActiveMenuId() const { return m_activeMenu; }
+    // Runs the update handlers of the toolbar buttons and the status panes now.
+    void RunIdleUpdate();
+
+    int m_currentMacro = -1;
+    int m_macroBarWanted = 1;
+    int m_openSessions = 0;
+    CTRQStatusBar* m_wndStatusBar = nullptr;
+    CHiResToolBar* m_wndToolBar = nullptr;
+    CHiResToolBar* m_wndMacroBar = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool PreCreateWindow();
+    int OnCreate();
+    void BuildMenuBar();
+    void AddMenuImages();
+    void RegisterCommands();
+    void OnChildActivated(QMdiSubWindow* child);
+    void ShowMenu(UINT menuId);
+    void UpdateTitle();
+    void UpdatePanes();
+
+    void OnUpdatePaneTermType(CCmdUI* ui);
+    void OnUpdatePaneCol(CCmdUI* ui);
+    void OnUpdatePaneRow(CCmdUI* ui);
+    void OnUpdatePanePage(CCmdUI* ui);
+    void OnUpdatePaneForms(CCmdUI* ui);
+    void OnUpdatePaneReceive(CCmdUI* ui);
+    void OnUpdatePaneInsert(CCmdUI* ui);
+    void OnUpdatePaneScript(CCmdUI* ui);
+    void OnToggleToolBar();
+    void OnToggleMacroBar();
+    void OnToggleTextLabels();
+    void OnToggleLargeIcons();
+    void OnArrangeIcons();
+
+    CommandRouter* m_router = nullptr;
+    WindowTimers* m_timers = nullptr;
+    WindowClassServer* m_classServer = nullptr;
+    QMdiArea* m_mdiArea = nullptr;
+    QToolBar* m_menuHost = nullptr;
+    std::map<UINT, QMenuBar*> m_menuBars;
+    std::map<UINT, QAction*> m_menuBarActions;
+    UINT m_activeMenu = 0;
+};

@@ -1,0 +1,241 @@
+#include "vardaapp.h"
+
+#include "about_dialog.h"
+#include "engine.h"
+#include "gui_convert.h"
+#include "gui_handles.h"
+#include "gui_help.h"
+#include "gui_instance.h"
+#include "gui_messagebox.h"
+#include "mainframe.h"
+#include "messages.h"
+#include "paths.h"
+#include "resources.h"
+#include "winsock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstring>
+
+const char* const kMainWindowClass = "WC_QVAUTH_TOV";
+const char* const kLogFileRegKey = "Software\\Corvelle\\Quovera Web Authoring Tool";
+const char* const kIniFileRegKey = "SOFTWARE\\Corvelle\\Tov";
+
+CVardaApp theApp;
+
+std::string g_productName;
+int g_startMinimized;
+CMultiDocTemplate* g_pDocTemplate;
+QWidget* g_pWaitingWnd;
+
+namespace {
+constexpr DWORD kRegistryPathSize = 260;
+
+// The help page beside the program, or where an installation keeps it.
+QString find_help_page() {
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const QString& candidate :
+         {dir + QStringLiteral("/qvauth-help.html"), dir + QStringLiteral("/../share/qvauth/qvauth-help.html")})
+        if (QFileInfo::exists(candidate)) return QFileInfo(candidate).canonicalFilePath();
+    return QString();
+}
+} // namespace
+
+void CQVAuthCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL isLast) {
+    if (isFlag && std::strcmp(param, "b") == 0) {
+        g_startMinimized = 1;
+        // Not passed on, but a document named before it must still be opened.
+        ParseLast(isLast);
+        return;
+    }
+    CCommandLineInfo::ParseParam(param, isFlag, isLast);
+}
+
+CVardaApp::CVardaApp() {
+    g_productName = "Tov";
+    ReadLogPathSetting();
+
+    OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(ID_TOGGLE_SPLASH, [this] { OnToggleSplash(); });
+    OnUpdateCommandUI(ID_TOGGLE_SPLASH, [this](CCmdUI* ui) { OnUpdateToggleSplash(ui); });
+    OnCommand(ID_CHOOSE_FONT, [this] { OnChooseFont(); });
+    OnCommand(ID_FILE_NEW, [] {
+        if (g_pDocTemplate) g_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
+    });
+    OnUpdateCommandUI(ID_FILE_NEW, [this](CCmdUI* ui) {
+        ui->Enable(CMultiDocTemplate::HasOpener() && !m_macroRecording && !m_disableConnectDialog);
+    });
+}
+
+CVardaApp::~CVardaApp() = default;
+
+void CVardaApp::ReadLogPathSetting() {
+    std::snprintf(g_logPath, sizeof g_logPath, "%s", DefaultLogPath().c_str());
+    // Read into a buffer of its own: a missing or overlong value must leave the default in place.
+    char value[kRegistryPathSize];
+    if (ReadRegistryValue(kLogFileRegKey, "LogFile", value, sizeof value, HKEY_LOCAL_MACHINE) == ERROR_SUCCESS &&
+        value[0] != 0)
+        std::snprintf(g_logPath, sizeof g_logPath, "%s", value);
+}
+
+QString CVardaApp::AppTitle() {
+    return QString::fromLatin1(LoadResourceString(AFX_IDS_APP_TITLE));
+}
+
+CMainFrame* CVardaApp::MainFrame() const {
+    return qobject_cast<CMainFrame*>(m_pMainWnd);
+}
+
+BOOL CVardaApp::InitInstance() {
+    SetMessageBoxTitle(AppTitle());
+    SetHelpFile(find_help_page());
+
+    Step(1);
+    if (ActivateWindowOfClass(QString::fromLatin1(kMainWindowClass))) return FALSE;
+
+    Step(2);
+    if (WSAStartup(0x0101) != 0) {
+        AfxMessageBox(QString::fromLatin1(LoadResourceString(IDP_SOCKETS_INIT_FAILED)));
+        return FALSE;
+    }
+
+    // Step 3, the three-dimensional dialog controls, is how Qt draws anyway.
+    Step(4);
+    LocateProfile();
+
+    Step(5);
+    LoadStdProfileSettings(9);
+
+    Step(6);
+    g_pDocTemplate = new CMultiDocTemplate(IDR_SESSIONTYPE);
+    AddDocTemplate(g_pDocTemplate);
+
+    Step(7);
+    InstallWindowPostHook();
+    InitHostEngine(nullptr);
+
+    Step(8);
+    GetCentralizedSettings();
+
+    Step(9);
+    // The macro store joins here with the macro subsystem; until then there is none.
+    m_pMacro = nullptr;
+
+    Step(10);
+    m_dlgSplash = std::make_unique<CDlgSplash>();
+    auto* frame = new CMainFrame;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    if (!frame->LoadFrame(IDR_MAINFRAME)) {
+        delete frame;
+        return FALSE;
+    }
+    m_pMainWnd = frame;
+
+    Step(11);
+    if (g_pWaitingWnd) frame->SetTimer(IDT_WAIT_WINDOW, 5000);
+
+    Step(12);
+    g_guiMode = 1;
+
+    Step(13);
+    RegisterLaunchFileType();
+
+    Step(14);
+    CQVAuthCommandLineInfo commandLine;
+    ParseCommandLine(commandLine);
+
+    Step(15);
+    SetDefaultColors(m_attrFore, m_attrBack, &m_statusFore, &m_statusBack, &m_secureColor, &m_selectFore,
+                     &m_selectBack, &m_activeFore, &m_activeBack, &m_uninitColor);
+
+    Step(16);
+    int showCmd = g_startMinimized ? SW_SHOWMINIMIZED : m_nCmdShow;
+    showCmd = frame->RestoreSettings(showCmd);
+
+    Step(17);
+    if (commandLine.m_nShellCommand != CCommandLineInfo::FileNew && !ProcessShellCommand(commandLine))
+        return FALSE;
+
+    Step(18);
+    ShowWindow(frame, showCmd);
+    frame->update();
+
+    Step(19);
+    if (GetProfileInt("Display", "SplashScreen", 1) != 0) {
+        if (frame->SetTimer(IDT_SPLASH, 1500)) m_dlgSplash->exec();
+        m_showSplash = 1;
+    } else {
+        m_showSplash = 0;
+    }
+
+    Step(20);
+    m_defaultConnCount = LoadDefaultConnections();
+    for (m_defaultConnCursor = 0; m_defaultConnCursor < m_defaultConnCount; ++m_defaultConnCursor)
+        g_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
+    m_defaultConnCount = 0;
+
+    Step(21);
+    g_startMinimized = 0;
+    return TRUE;
+}
+
+int CVardaApp::ExitInstance() {
+    WSACleanup();
+    ShutdownHostEngine();
+    SetPostMessageHook(nullptr);
+    g_guiMode = 0;
+    return CWinApp::ExitInstance();
+}
+
+bool CVardaApp::OpenDocumentFile(const char* path) {
+    return CWinApp::OpenDocumentFile(path);
+}
+
+void CVardaApp::LocateProfile() {
+    char value[kRegistryPathSize];
+    if (ReadUserRegistryValue(kIniFileRegKey, "IniFileName", value, sizeof value) == ERROR_SUCCESS &&
+        value[0] != 0) {
+        m_pszProfileName = value;
+    } else {
+        // The framework's default: the program's name with ".ini", in the user's configuration folder.
+        QString base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        if (base.isEmpty()) base = QStringLiteral("qvauth");
+        m_pszProfileName = UserConfigDir() + "/" + base.toStdString() + ".ini";
+    }
+    SetAppProfileName(m_pszProfileName);
+}
+
+void CVardaApp::GetCentralizedSettings() {
+    // The download and its waiting window come with the centralized-settings module.
+}
+
+int CVardaApp::LoadDefaultConnections() {
+    // The default-connection table comes with the session windows' commands; until then none opens.
+    return 0;
+}
+
+void CVardaApp::OnAppAbout() {
+    CDlgAbout dialog(nullptr);
+    dialog.exec();
+}
+
+void CVardaApp::OnToggleSplash() {
+    m_showSplash = m_showSplash ? 0 : 1;
+    WriteProfileInt("Display", "SplashScreen", m_showSplash);
+}
+
+void CVardaApp::OnUpdateToggleSplash(CCmdUI* ui) {
+    ui->SetCheck(m_showSplash ? 1 : 0);
+}
+
+QString FormatMacroCommandText(int macroNumber, const QString& description) {
+    if (!description.isEmpty()) return QStringLiteral("Macro: ") + description;
+    return QStringLiteral("Macro %1").arg(macroNumber, 2, 10, QLatin1Char('0'));
+}
+
+QString CVardaApp::GetMacroCommandText(int macroNumber) const {
+    // The macro store supplies the descriptions once it exists; without it no macro has one.
+    return FormatMacroCommandText(macroNumber, QString());
+}

@@ -1,0 +1,97 @@
+// The application object: start-up, the profile location, the command line, the launch-file
+// registration, the screen fonts and the exit. theApp is its one instance.
+#pragma once
+
+#include "gui_font.h"
+#include "settings_link.h"
+#include "winapp.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CDlgSplash;
+class CMacro;
+class CMainFrame;
+class QWidget;
+
+// The main window's class name, which the second copy looks for.
+extern const char* const kMainWindowClass;
+
+// The registry keys the application reads.
+extern const char* const kLogFileRegKey; // under HKEY_LOCAL_MACHINE
+extern const char* const kIniFileRegKey; // under HKEY_CURRENT_USER
+
+class CQVAuthCommandLineInfo : public CCommandLineInfo {
+public:
+    void ParseParam(const char* param, BOOL isFlag, BOOL isLast) override;
+};
+
+class CVardaApp : public CWinApp, public CVardaAppSettings {
+public:
+    CVardaApp();
+    ~CVardaApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    bool OpenDocumentFile(const char* path) override;
+
+    void LocateProfile();
+    void GetCentralizedSettings();
+    void RegisterLaunchFileType();
+    // Makes a LOGFONT the screen font of the active session view and of the application.
+    void ApplyScreenFont(LOGFONT font);
+    void OnChooseFont();
+    void OnAppAbout();
+    void OnToggleSplash();
+    void OnUpdateToggleSplash(CCmdUI* ui);
+    // "Macro: " and the description, or "Macro 07" for a macro without one.
+    QString GetMacroCommandText(int macroNumber) const;
+    int LoadDefaultConnections();
+    // The application's own text: string 57344.
+    static QString AppTitle();
+
+    // Reads the diagnostic log's path from the registry; the default stays unless the whole value fits.
+    static void ReadLogPathSetting();
+
+    CMainFrame* MainFrame() const;
+
+    int m_statusPage = 1;
+    int m_statusRow = 1;
+    int m_statusCol = 1;
+    int m_uppercaseInput = 1;
+    LOGFONT m_logFont{};
+    LOGFONT m_logFontSpecial{};
+    std::unique_ptr<CFont> m_pScreenFont;
+    std::unique_ptr<CFont> m_pSpecialFont;
+    int m_specialFaceDiffers = 0;
+    int m_fontGeneration = 0;
+    CMacro* m_pMacro = nullptr;
+    // A window can exist only once Qt runs, so the splash is made when start-up begins.
+    std::unique_ptr<CDlgSplash> m_dlgSplash;
+    BYTE m_showSplash = 1;
+    int m_defaultConnCursor = 0;
+    int m_defaultConnCount = 0;
+    BYTE m_macroRecording = 0;
+    int m_macroCount = 0;
+
+    // Tests follow the start-up steps by their numbers.
+    std::function<void(int step)> m_onStartupStep;
+
+private:
+    void Step(int number) {
+        if (m_onStartupStep) m_onStartupStep(number);
+    }
+};
+
+extern CVardaApp theApp;
+
+QString FormatMacroCommandText(int macroNumber, const QString& description);
+
+extern std::string g_productName;
+extern int g_startMinimized;
+extern CMultiDocTemplate* g_pDocTemplate;
+// The centralized-settings waiting window while it is shown.
+extern QWidget* g_pWaitingWnd;

@@ -1,0 +1,354 @@
+// The program's pictures, drawn here with QPainter: toolbar and menu images of each command on a 24-unit
+// grid, the icons and the About and splash picture.
+#include "resources.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr QRgb kMaskColor = 0xFFFF00FF;
+
+struct BitmapEntry {
+    UINT id;
+    UINT toolbar;
+    int size;
+    int look; // 0 normal, 1 hot, 2 disabled
+};
+
+constexpr BitmapEntry kBitmaps[] = {
+    {IDB_FILEHOST_LARGE_NORMAL, IDR_TOOLBAR_FILEHOST, 24, 0},
+    {IDB_FILEHOST_LARGE_HOT, IDR_TOOLBAR_FILEHOST, 24, 1},
+    {IDB_FILEHOST_LARGE_DISABLED, IDR_TOOLBAR_FILEHOST, 24, 2},
+    {IDB_FILEHOST_SMALL_NORMAL, IDR_TOOLBAR_FILEHOST, 16, 0},
+    {IDB_FILEHOST_SMALL_HOT, IDR_TOOLBAR_FILEHOST, 16, 1},
+    {IDB_FILEHOST_SMALL_DISABLED, IDR_TOOLBAR_FILEHOST, 16, 2},
+    {IDB_MACRO_LARGE_NORMAL, IDR_TOOLBAR_MACRO, 24, 0},
+    {IDB_MACRO_LARGE_HOT, IDR_TOOLBAR_MACRO, 24, 1},
+    {IDB_MACRO_LARGE_DISABLED, IDR_TOOLBAR_MACRO, 24, 2},
+    {IDB_MACRO_SMALL_NORMAL, IDR_TOOLBAR_MACRO, 16, 0},
+    {IDB_MACRO_SMALL_HOT, IDR_TOOLBAR_MACRO, 16, 1},
+    {IDB_MACRO_SMALL_DISABLED, IDR_TOOLBAR_MACRO, 16, 2},
+};
+
+const QColor kInk(0x33, 0x40, 0x55);
+const QColor kPaper(0xFF, 0xFF, 0xFF);
+
+void page(QPainter& p, QRectF r, int lines) {
+    p.setPen(QPen(kInk, 1.0));
+    p.setBrush(kPaper);
+    p.drawRect(r);
+    p.setPen(QPen(QColor(0x7A, 0x8B, 0xA3), 1.0));
+    for (int i = 0; i < lines; ++i) {
+        double y = r.top() + 3.5 + i * 2.6;
+        if (y > r.bottom() - 2) break;
+        p.drawLine(QPointF(r.left() + 2.5, y), QPointF(r.right() - 2.5, y));
+    }
+}
+
+void window_frame(QPainter& p, QRectF r, QColor title) {
+    p.setPen(QPen(kInk, 1.0));
+    p.setBrush(kPaper);
+    p.drawRect(r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(title);
+    p.drawRect(QRectF(r.left() + 0.5, r.top() + 0.5, r.width() - 1, 3.5));
+}
+
+void label_text(QPainter& p, QRectF r, const QString& text, int pixels, QColor color) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(pixels);
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(r, Qt::AlignCenter, text);
+}
+
+void draw_glyph(QPainter& p, UINT id) {
+    switch (id) {
+    case ID_FILE_NEW: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x2B, 0x3A, 0x55));
+        p.drawRoundedRect(QRectF(1.5, 2.5, 18, 14), 2, 2);
+        p.setBrush(QColor(0x12, 0x6E, 0x52));
+        p.drawRect(QRectF(3.5, 4.5, 14, 10));
+        p.setPen(QPen(QColor(0x8C, 0xF5, 0xB5), 1.2));
+        p.drawLine(QPointF(5, 7), QPointF(13, 7));
+        p.drawLine(QPointF(5, 10), QPointF(10, 10));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x8A, 0x94, 0xA6));
+        p.drawRect(QRectF(8, 16.5, 5, 2));
+        p.drawRect(QRectF(5, 18.5, 11, 2));
+        p.setBrush(QColor(0xF2, 0xA9, 0x00));
+        p.drawEllipse(QPointF(18, 17.5), 5.2, 5.2);
+        p.setPen(QPen(Qt::white, 2.0));
+        p.drawLine(QPointF(18, 14.5), QPointF(18, 20.5));
+        p.drawLine(QPointF(15, 17.5), QPointF(21, 17.5));
+        break;
+    }
+    case ID_EDIT_COPY:
+        page(p, QRectF(2.5, 1.5, 12, 15), 5);
+        page(p, QRectF(9.5, 7.5, 12, 15), 5);
+        break;
+    case ID_EDIT_PASTE:
+        p.setPen(QPen(QColor(0x6B, 0x45, 0x1C), 1.0));
+        p.setBrush(QColor(0xC0, 0x85, 0x40));
+        p.drawRoundedRect(QRectF(3.5, 3.5, 15, 18), 1.5, 1.5);
+        p.setBrush(QColor(0x9A, 0xA3, 0xB1));
+        p.drawRoundedRect(QRectF(7.5, 1.5, 7, 4), 1, 1);
+        page(p, QRectF(9.5, 8.5, 12, 14), 4);
+        break;
+    case ID_FILE_PRINT:
+        page(p, QRectF(6.5, 1.5, 11, 8), 0);
+        p.setPen(QPen(kInk, 1.0));
+        p.setBrush(QColor(0x6B, 0x77, 0x87));
+        p.drawRoundedRect(QRectF(1.5, 8.5, 21, 9), 2, 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x3C, 0xD0, 0x70));
+        p.drawEllipse(QPointF(19, 11.5), 1.2, 1.2);
+        page(p, QRectF(6.5, 14.5, 11, 8), 2);
+        break;
+    case ID_CONFIGURE: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x5A, 0x6B, 0x82));
+        p.save();
+        p.translate(12, 12);
+        for (int i = 0; i < 8; ++i) {
+            p.drawRect(QRectF(-2, -11, 4, 6));
+            p.rotate(45);
+        }
+        p.restore();
+        p.drawEllipse(QPointF(12, 12), 7.5, 7.5);
+        p.setBrush(QColor(0xE8, 0xEC, 0xF1));
+        p.drawEllipse(QPointF(12, 12), 3, 3);
+        break;
+    }
+    case ID_KEY_MAPPINGS_T27: {
+        p.setPen(QPen(QColor(0x56, 0x62, 0x7A), 1.0));
+        p.setBrush(QColor(0xDD, 0xE2, 0xE8));
+        p.drawRoundedRect(QRectF(0.5, 6.5, 23, 12), 2, 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x3A, 0x46, 0x5C));
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 6; ++col)
+                p.drawRect(QRectF(2.5 + col * 3.3, 8.5 + row * 3.2, 2.3, 2.2));
+        p.drawRect(QRectF(5.5, 15, 13, 2));
+        break;
+    }
+    case ID_APP_ABOUT:
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x2F, 0x6F, 0xD0));
+        p.drawEllipse(QRectF(1.5, 1.5, 21, 21));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(12, 6.8), 1.9, 1.9);
+        p.drawRoundedRect(QRectF(10.4, 10, 3.2, 9), 0.8, 0.8);
+        break;
+    case ID_MACRO_MANAGER:
+        page(p, QRectF(3.5, 1.5, 14, 19), 6);
+        p.setPen(QPen(Qt::white, 1.0));
+        p.setBrush(QColor(0xD3, 0x2F, 0x2F));
+        p.drawEllipse(QPointF(17, 17), 5, 5);
+        break;
+    case ID_STOP_RECORDING:
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xC6, 0x28, 0x28));
+        p.drawRoundedRect(QRectF(5, 5, 14, 14), 2, 2);
+        break;
+    case ID_PAUSE_RECORDING:
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x35, 0x63, 0xB5));
+        p.drawRoundedRect(QRectF(6, 5, 4.5, 14), 1, 1);
+        p.drawRoundedRect(QRectF(13.5, 5, 4.5, 14), 1, 1);
+        break;
+    case ID_WINDOW_CASCADE:
+        window_frame(p, QRectF(1.5, 1.5, 13, 10), QColor(0x7A, 0x8B, 0xA3));
+        window_frame(p, QRectF(5.5, 6.5, 13, 10), QColor(0x7A, 0x8B, 0xA3));
+        window_frame(p, QRectF(9.5, 11.5, 13, 10), QColor(0x2F, 0x6F, 0xD0));
+        break;
+    case ID_WINDOW_TILE_HORZ:
+        window_frame(p, QRectF(1.5, 3.5, 10, 17), QColor(0x2F, 0x6F, 0xD0));
+        window_frame(p, QRectF(12.5, 3.5, 10, 17), QColor(0x7A, 0x8B, 0xA3));
+        break;
+    case ID_WINDOW_ARRANGE:
+        window_frame(p, QRectF(1.5, 1.5, 21, 21), QColor(0x2F, 0x6F, 0xD0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x7A, 0x8B, 0xA3));
+        for (int i = 0; i < 3; ++i)
+            p.drawRect(QRectF(3.5 + i * 6.3, 17.5, 5, 3));
+        break;
+    case ID_HELP_FINDER:
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x2F, 0x7D, 0x4F));
+        p.drawEllipse(QRectF(1.5, 1.5, 21, 21));
+        label_text(p, QRectF(1.5, 1.5, 21, 21), QStringLiteral("?"), 15, Qt::white);
+        break;
+    case ID_APP_EXIT: {
+        p.setPen(QPen(QColor(0x5D, 0x3A, 0x14), 1.0));
+        p.setBrush(QColor(0xA8, 0x6B, 0x2D));
+        p.drawRect(QRectF(3.5, 1.5, 11, 21));
+        p.setBrush(QColor(0xF2, 0xD0, 0x60));
+        p.drawEllipse(QPointF(12, 12), 1, 1);
+        QPainterPath arrow;
+        arrow.moveTo(13, 10);
+        arrow.lineTo(18, 10);
+        arrow.lineTo(18, 6.5);
+        arrow.lineTo(23, 12);
+        arrow.lineTo(18, 17.5);
+        arrow.lineTo(18, 14);
+        arrow.lineTo(13, 14);
+        arrow.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x2E, 0x9E, 0x4F));
+        p.drawPath(arrow);
+        break;
+    }
+    default:
+        if (id >= ID_PLAY_MACRO_FIRST && id <= ID_PLAY_MACRO_LAST) {
+            int n = static_cast<int>(id - ID_PLAY_MACRO_FIRST) + 1;
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x2F, 0x7D, 0x4F));
+            p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
+            label_text(p, QRectF(1.5, 1.5, 21, 21), QString::number(n), n < 10 ? 15 : 12, Qt::white);
+        }
+        break;
+    }
+}
+
+QRgb hot_pixel(QRgb c) {
+    auto up = [](int v) { return std::min(255, v + (255 - v) / 5 + 12); };
+    return qRgba(up(qRed(c)), up(qGreen(c)), up(qBlue(c)), qAlpha(c));
+}
+
+QRgb disabled_pixel(QRgb c) {
+    int grey = 150 + qGray(c) / 3;
+    return qRgba(grey, grey, grey, qAlpha(c) * 3 / 5);
+}
+
+void draw_screen_icon(QPainter& p, int size, QColor screen, QColor text) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 24.0, size / 24.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x26, 0x32, 0x38));
+    p.drawRoundedRect(QRectF(0.5, 1.5, 23, 18), 2.5, 2.5);
+    p.setBrush(screen);
+    p.drawRect(QRectF(2.5, 3.5, 19, 14));
+    p.setPen(QPen(text, 1.6));
+    p.drawLine(QPointF(4.5, 7), QPointF(14, 7));
+    p.drawLine(QPointF(4.5, 10.5), QPointF(18, 10.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(text);
+    p.drawRect(QRectF(4.5, 13, 3, 2.5));
+    p.setBrush(QColor(0x8A, 0x94, 0xA6));
+    p.drawRect(QRectF(8, 19.5, 8, 3));
+}
+} // namespace
+
+QImage DrawCommandImage(UINT commandId, int size, int look) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(size / 24.0, size / 24.0);
+        draw_glyph(p, commandId);
+    }
+    if (look == 1 || look == 2) {
+        for (int y = 0; y < size; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < size; ++x)
+                if (qAlpha(line[x])) line[x] = look == 1 ? hot_pixel(line[x]) : disabled_pixel(line[x]);
+        }
+    }
+    return image;
+}
+
+QImage LoadBitmapResource(UINT id) {
+    const BitmapEntry* entry = nullptr;
+    for (const BitmapEntry& e : kBitmaps)
+        if (e.id == id) entry = &e;
+    if (!entry) return QImage();
+    std::vector<UINT> commands;
+    for (UINT command : LoadToolbarResource(entry->toolbar))
+        if (command != 0) commands.push_back(command);
+    QImage strip(entry->size * static_cast<int>(commands.size()), entry->size, QImage::Format_ARGB32);
+    strip.fill(kMaskColor);
+    for (size_t i = 0; i < commands.size(); ++i) {
+        QImage glyph = DrawCommandImage(commands[i], entry->size, entry->look);
+        int left = static_cast<int>(i) * entry->size;
+        for (int y = 0; y < entry->size; ++y)
+            for (int x = 0; x < entry->size; ++x) {
+                QRgb c = glyph.pixel(x, y);
+                // Only pixels the glyph leaves untouched show the mask colour; edges keep their own alpha.
+                if (qAlpha(c)) strip.setPixel(left + x, y, c);
+            }
+    }
+    return strip;
+}
+
+QImage LoadPicture() {
+    const int w = 400, h = 240;
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QLinearGradient sky(0, 0, w, h);
+    sky.setColorAt(0, QColor(0x0D, 0x2B, 0x52));
+    sky.setColorAt(1, QColor(0x1D, 0x5F, 0xA6));
+    p.fillRect(image.rect(), sky);
+
+    // A terminal on the right with a host screen of green lines.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x26, 0x32, 0x38));
+    p.drawRoundedRect(QRectF(236, 46, 140, 104), 8, 8);
+    p.setBrush(QColor(0x06, 0x24, 0x1A));
+    p.drawRect(QRectF(246, 56, 120, 84));
+    p.setBrush(QColor(0x8A, 0x94, 0xA6));
+    p.drawRect(QRectF(290, 150, 32, 10));
+    p.drawRoundedRect(QRectF(270, 160, 72, 8), 3, 3);
+    p.setPen(QPen(QColor(0x7C, 0xFC, 0x9A), 3));
+    const int lengths[] = {80, 104, 56, 92, 70, 30};
+    for (int i = 0; i < 6; ++i)
+        p.drawLine(QPointF(254, 66 + i * 12), QPointF(254 + lengths[i], 66 + i * 12));
+    p.fillRect(QRectF(288, 123, 9, 9), QColor(0x7C, 0xFC, 0x9A));
+
+    QFont big(QStringLiteral("DejaVu Sans"));
+    big.setBold(true);
+    big.setPixelSize(72);
+    p.setFont(big);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(24, 40, 210, 90), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tov"));
+    QFont mid(QStringLiteral("DejaVu Sans"));
+    mid.setPixelSize(20);
+    p.setFont(mid);
+    p.drawText(QRectF(26, 128, 210, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Terminal Emulator"));
+    p.setPen(QPen(QColor(0xF2, 0xA9, 0x00), 3));
+    p.drawLine(QPointF(28, 166), QPointF(206, 166));
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPixelSize(12);
+    p.setFont(small);
+    p.setPen(QColor(0xD5, 0xE3, 0xF5));
+    p.drawText(QRectF(26, 176, 360, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Unisys T27  \u00b7  IBM 3270  \u00b7  IBM 5250"));
+    return image;
+}
+
+QIcon LoadIconResource(UINT id) {
+    QIcon icon;
+    QColor screen = id == IDR_SESSIONTYPE ? QColor(0x0D, 0x2B, 0x52) : QColor(0x06, 0x24, 0x1A);
+    QColor text = id == IDR_SESSIONTYPE ? QColor(0x8F, 0xD3, 0xFF) : QColor(0x7C, 0xFC, 0x9A);
+    for (int size : {16, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        draw_screen_icon(p, size, screen, text);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
