@@ -3,6 +3,8 @@
 #include "resources.h"
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -54,4 +56,8 @@ CDlgSplash::CDlgSplash(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt:
     picture->setPixmap(QPixmap::fromImage(LoadPicture()));
     layout->addWidget(picture);
     setFixedSize(sizeHint());
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect available = screen->availableGeometry();
+        move(available.center() - rect().center());
+    }
 }

@@ -12,13 +12,13 @@ QString FormatAboutText(const QString& versionLine);
 
 class CDlgAbout : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CDlgAbout(QWidget* parent = nullptr);
     QString m_text;
 };
 
 class CDlgSplash : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CDlgSplash(QWidget* parent = nullptr);
 };

@@ -90,7 +90,8 @@ void CHiResToolBar::SetLargeIcons(BOOL large) {
     for (int i = 0; i < m_buttonActions.size(); ++i) {
         QIcon icon;
         auto add = [&](int slot, QIcon::Mode mode) {
-            if (static_cast<size_t>(i) < m_imageLists[slot].size()) icon.addPixmap(m_imageLists[slot][i], mode);
+            if (static_cast<size_t>(i) < m_imageLists[slot].size())
+                icon.addPixmap(m_imageLists[slot][i], mode);
         };
         add(normal, QIcon::Normal);
         add(hot, QIcon::Active);

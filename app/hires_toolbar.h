@@ -16,9 +16,16 @@ class QAction;
 
 class CHiResToolBar : public QToolBar {
     Q_OBJECT
-public:
+  public:
     // Slots of m_imageLists.
-    enum { SmallDisabled = 0, SmallHot = 1, SmallNormal = 2, LargeDisabled = 3, LargeHot = 4, LargeNormal = 5 };
+    enum {
+        SmallDisabled = 0,
+        SmallHot = 1,
+        SmallNormal = 2,
+        LargeDisabled = 3,
+        LargeHot = 4,
+        LargeNormal = 5
+    };
 
     CHiResToolBar(CommandRouter* router, QWidget* parent = nullptr);
 
@@ -47,7 +54,7 @@ public:
     int m_largeIcons = 0;
     std::vector<QPixmap> m_imageLists[6];
 
-private:
+  private:
     void LayOut();
     CommandRouter* m_router;
     QList<QAction*> m_buttonActions;

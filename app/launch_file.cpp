@@ -27,7 +27,8 @@ const char* const kMimePackageName = "qvauth-tov.xml";
 const char* const kMimeType = "application/x-tov";
 
 void set_string(HKEY key, const char* name, const char* value) {
-    RegSetValueExA(key, name, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(std::strlen(value) + 1));
+    RegSetValueExA(key, name, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                   static_cast<DWORD>(std::strlen(value) + 1));
 }
 
 std::string read_file(const QString& path) {
@@ -104,7 +105,8 @@ bool RegisterFreedesktopLaunchType(const std::string& executable, bool writeComm
                             "Categories=Network;RemoteAccess;\n";
         if (write_if_changed(desktopPath, entry)) {
             changed = true;
-            run_if_present(QStringLiteral("update-desktop-database"), {data + QStringLiteral("/applications")});
+            run_if_present(QStringLiteral("update-desktop-database"),
+                           {data + QStringLiteral("/applications")});
         }
     }
 
@@ -157,9 +159,9 @@ void CVardaApp::RegisterLaunchFileType() {
             writeCommand = true;
         } else {
             current[std::min<DWORD>(size, sizeof current - 1)] = 0;
-            writeCommand = exe == current ||
-                           MessageBox(m_pMainWnd, QString::fromLatin1(kTakeOverQuestion), QStringLiteral("Note"),
-                                      MB_YESNO | MB_ICONQUESTION) != IDNO;
+            writeCommand =
+                exe == current || MessageBox(m_pMainWnd, QString::fromLatin1(kTakeOverQuestion),
+                                             QStringLiteral("Note"), MB_YESNO | MB_ICONQUESTION) != IDNO;
         }
         if (writeCommand && !exe.empty()) set_string(key, nullptr, exe.c_str());
         RegCloseKey(key);

@@ -19,20 +19,22 @@
 #include <QDropEvent>
 #include <QHelpEvent>
 #include <QKeySequence>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 
 #include <malloc.h>
 
-const UINT g_statusIndicators[9] = {ID_SEPARATOR,       ID_INDICATOR_TERMTYPE, ID_INDICATOR_COL,
-                                    ID_INDICATOR_ROW,   ID_INDICATOR_PAGE,     ID_INDICATOR_FORMS,
-                                    ID_INDICATOR_RECEIVE, ID_INDICATOR_INSERT, ID_INDICATOR_SCRIPT};
+const UINT g_statusIndicators[9] = {ID_SEPARATOR,         ID_INDICATOR_TERMTYPE, ID_INDICATOR_COL,
+                                    ID_INDICATOR_ROW,     ID_INDICATOR_PAGE,     ID_INDICATOR_FORMS,
+                                    ID_INDICATOR_RECEIVE, ID_INDICATOR_INSERT,   ID_INDICATOR_SCRIPT};
 CFont* g_listFont;
 CFont* g_listFontItalic;
 int g_listLineHeight;
@@ -47,8 +49,8 @@ struct PaneTermTypeEntry {
     int termType;
     const char* word;
 };
-constexpr PaneTermTypeEntry g_paneTermTypeWords[] = {{TT_TD830, "T27"}, {TT_IBM3270, "3270"},
-                                                     {TT_IBM5250, "5250"}, {TT_END, "none"}};
+constexpr PaneTermTypeEntry g_paneTermTypeWords[] = {
+    {TT_TD830, "T27"}, {TT_IBM3270, "3270"}, {TT_IBM5250, "5250"}, {TT_END, "none"}};
 
 QIcon menu_icon(UINT id) {
     QIcon icon;
@@ -138,6 +140,11 @@ int CMainFrame::OnCreate() {
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnChildActivated);
     setDockNestingEnabled(true);
+    // Without a saved position the frame takes a good part of the screen, as a new window does elsewhere.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect available = screen->availableGeometry();
+        resize(std::min(1000, available.width() * 9 / 10), std::min(720, available.height() * 9 / 10));
+    }
 
     BuildMenuBar();
     if (m_menuBars.size() != 2) return -1;
@@ -249,7 +256,8 @@ void CMainFrame::BuildMenuBar() {
                 break;
             case MenuEntry::Item:
                 if (!stack.empty()) {
-                    QAction* action = m_router->CreateAction(entry.id, QString::fromLatin1(entry.text), stack.back());
+                    QAction* action =
+                        m_router->CreateAction(entry.id, QString::fromLatin1(entry.text), stack.back());
                     if (const char* prompt = LoadResourceString(entry.id))
                         action->setStatusTip(QString::fromLatin1(prompt).section(QLatin1Char('\n'), 0, 0));
                     stack.back()->addAction(action);
@@ -303,9 +311,11 @@ void CMainFrame::UpdateTitle() {
 void CMainFrame::RegisterCommands() {
     OnCommand(ID_APP_EXIT, [this] { close(); });
     OnCommand(ID_VIEW_STATUS_BAR, [this] { m_wndStatusBar->setVisible(!m_wndStatusBar->isVisibleTo(this)); });
-    OnUpdateCommandUI(ID_VIEW_STATUS_BAR, [this](CCmdUI* ui) { ui->SetCheck(m_wndStatusBar->isVisibleTo(this)); });
+    OnUpdateCommandUI(ID_VIEW_STATUS_BAR,
+                      [this](CCmdUI* ui) { ui->SetCheck(m_wndStatusBar->isVisibleTo(this)); });
     OnCommand(ID_TOGGLE_TOOLBAR, [this] { OnToggleToolBar(); });
-    OnUpdateCommandUI(ID_TOGGLE_TOOLBAR, [this](CCmdUI* ui) { ui->SetCheck(m_wndToolBar->isVisibleTo(this)); });
+    OnUpdateCommandUI(ID_TOGGLE_TOOLBAR,
+                      [this](CCmdUI* ui) { ui->SetCheck(m_wndToolBar->isVisibleTo(this)); });
     OnCommand(ID_TOGGLE_MACROBAR, [this] { OnToggleMacroBar(); });
     OnUpdateCommandUI(ID_TOGGLE_MACROBAR, [this](CCmdUI* ui) {
         ui->SetCheck(m_macroBarWanted);
@@ -543,7 +553,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         if (auto* button = qobject_cast<QToolButton*>(watched)) {
             UINT id = CommandIdOf(button->defaultAction());
             if (id >= ID_PLAY_MACRO_FIRST && id <= ID_PLAY_MACRO_LAST) {
-                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), MacroToolTipText(id), button);
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), MacroToolTipText(id),
+                                   button);
                 return true;
             }
         }

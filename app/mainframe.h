@@ -39,7 +39,7 @@ UINT RestorableShowState(const WINDOWPLACEMENT& placement);
 
 class CMainFrame : public QMainWindow, public CCmdTarget {
     Q_OBJECT
-public:
+  public:
     CMainFrame();
     ~CMainFrame() override;
 
@@ -72,13 +72,13 @@ public:
     CHiResToolBar* m_wndToolBar = nullptr;
     CHiResToolBar* m_wndMacroBar = nullptr;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     bool PreCreateWindow();
     int OnCreate();
     void BuildMenuBar();

@@ -12,7 +12,7 @@
 
 class CVardaView : public QWidget, public CCmdTarget {
     Q_OBJECT
-public:
+  public:
     explicit CVardaView(QWidget* parent = nullptr);
     ~CVardaView() override;
 

@@ -12,7 +12,7 @@ class QLabel;
 
 class CTRQStatusBar : public QStatusBar {
     Q_OBJECT
-public:
+  public:
     explicit CTRQStatusBar(QWidget* parent = nullptr);
 
     // Pane 0 (id 0) is the message pane; every other id gets a pane sized by its string resource.
@@ -23,7 +23,7 @@ public:
     void SetPaneText(int index, const QString& text);
     QString GetPaneText(int index) const;
 
-private:
+  private:
     std::vector<UINT> m_ids;
     std::vector<QLabel*> m_panes;
 };

@@ -36,8 +36,8 @@ constexpr DWORD kRegistryPathSize = 260;
 // The help page beside the program, or where an installation keeps it.
 QString find_help_page() {
     const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate :
-         {dir + QStringLiteral("/qvauth-help.html"), dir + QStringLiteral("/../share/qvauth/qvauth-help.html")})
+    for (const QString& candidate : {dir + QStringLiteral("/qvauth-help.html"),
+                                     dir + QStringLiteral("/../share/qvauth/qvauth-help.html")})
         if (QFileInfo::exists(candidate)) return QFileInfo(candidate).canonicalFilePath();
     return QString();
 }
@@ -75,7 +75,8 @@ void CVardaApp::ReadLogPathSetting() {
     std::snprintf(g_logPath, sizeof g_logPath, "%s", DefaultLogPath().c_str());
     // Read into a buffer of its own: a missing or overlong value must leave the default in place.
     char value[kRegistryPathSize];
-    if (ReadRegistryValue(kLogFileRegKey, "LogFile", value, sizeof value, HKEY_LOCAL_MACHINE) == ERROR_SUCCESS &&
+    if (ReadRegistryValue(kLogFileRegKey, "LogFile", value, sizeof value, HKEY_LOCAL_MACHINE) ==
+            ERROR_SUCCESS &&
         value[0] != 0)
         std::snprintf(g_logPath, sizeof g_logPath, "%s", value);
 }
@@ -186,7 +187,12 @@ int CVardaApp::ExitInstance() {
     ShutdownHostEngine();
     SetPostMessageHook(nullptr);
     g_guiMode = 0;
-    return CWinApp::ExitInstance();
+    int result = CWinApp::ExitInstance();
+    m_docTemplates.clear();
+    delete g_pDocTemplate;
+    g_pDocTemplate = nullptr;
+    m_dlgSplash.reset();
+    return result;
 }
 
 bool CVardaApp::OpenDocumentFile(const char* path) {

@@ -25,12 +25,12 @@ extern const char* const kLogFileRegKey; // under HKEY_LOCAL_MACHINE
 extern const char* const kIniFileRegKey; // under HKEY_CURRENT_USER
 
 class CQVAuthCommandLineInfo : public CCommandLineInfo {
-public:
+  public:
     void ParseParam(const char* param, BOOL isFlag, BOOL isLast) override;
 };
 
 class CVardaApp : public CWinApp, public CVardaAppSettings {
-public:
+  public:
     CVardaApp();
     ~CVardaApp() override;
 
@@ -80,7 +80,7 @@ public:
     // Tests follow the start-up steps by their numbers.
     std::function<void(int step)> m_onStartupStep;
 
-private:
+  private:
     void Step(int number) {
         if (m_onStartupStep) m_onStartupStep(number);
     }

@@ -105,7 +105,8 @@ BOOL CWinApp::WriteProfileInt(const char* section, const char* entry, int value)
     return WriteAppProfileInt(section, entry, value);
 }
 
-std::string CWinApp::GetProfileString(const char* section, const char* entry, const char* defaultValue) const {
+std::string CWinApp::GetProfileString(const char* section, const char* entry,
+                                      const char* defaultValue) const {
     return GetAppProfileString(section, entry, defaultValue);
 }
 

@@ -13,7 +13,7 @@
 class QWidget;
 
 class CCommandLineInfo {
-public:
+  public:
     enum { FileNew = 0, FileOpen = 1, FileNothing = -1 };
     virtual ~CCommandLineInfo() = default;
     // One word of the command line; a switch comes without its leading "/" or "-" and with isFlag set.
@@ -22,7 +22,7 @@ public:
     int m_nShellCommand = FileNew;
     std::string m_strFileName;
 
-protected:
+  protected:
     // After the last word: a document name turns the command into opening it.
     void ParseLast(BOOL isLast);
 };
@@ -30,7 +30,7 @@ protected:
 // The session document template: opens a session window for a document path (null for none). The session
 // windows install the opener; without one nothing opens.
 class CMultiDocTemplate {
-public:
+  public:
     using Opener = std::function<bool(const char* path, BOOL makeVisible)>;
 
     explicit CMultiDocTemplate(UINT resourceId) : m_nIDResource(resourceId) {}
@@ -43,7 +43,7 @@ public:
 
 // Recently used documents, section "Recent File List", entries "File1" and on.
 class CRecentFileList {
-public:
+  public:
     explicit CRecentFileList(int size) : m_arrNames(static_cast<size_t>(size)) {}
     void ReadList();
     void WriteList() const;
@@ -53,7 +53,7 @@ public:
 };
 
 class CWinApp : public CCmdTarget {
-public:
+  public:
     ~CWinApp() override;
 
     virtual BOOL InitInstance() { return TRUE; }
@@ -69,7 +69,8 @@ public:
 
     UINT GetProfileInt(const char* section, const char* entry, int defaultValue) const;
     BOOL WriteProfileInt(const char* section, const char* entry, int value);
-    std::string GetProfileString(const char* section, const char* entry, const char* defaultValue = nullptr) const;
+    std::string GetProfileString(const char* section, const char* entry,
+                                 const char* defaultValue = nullptr) const;
     BOOL WriteProfileString(const char* section, const char* entry, const char* value);
 
     QWidget* m_pMainWnd = nullptr;
@@ -77,7 +78,7 @@ public:
     std::string m_pszProfileName;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
 
-protected:
+  protected:
     std::vector<std::string> m_args;
     std::vector<CMultiDocTemplate*> m_docTemplates;
 };

@@ -326,7 +326,8 @@ QImage LoadPicture() {
     QFont mid(QStringLiteral("DejaVu Sans"));
     mid.setPixelSize(20);
     p.setFont(mid);
-    p.drawText(QRectF(26, 128, 210, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Terminal Emulator"));
+    p.drawText(QRectF(26, 128, 210, 30), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Terminal Emulator"));
     p.setPen(QPen(QColor(0xF2, 0xA9, 0x00), 3));
     p.drawLine(QPointF(28, 166), QPointF(206, 166));
     QFont small(QStringLiteral("DejaVu Sans"));

@@ -141,11 +141,25 @@ const std::vector<AcceleratorEntry>& LoadAcceleratorResource(UINT id) {
 }
 
 const std::vector<UINT>& LoadToolbarResource(UINT id) {
-    static const std::vector<UINT> fileHost = {ID_FILE_NEW, 0, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_FILE_PRINT, 0,
-                                               ID_CONFIGURE, ID_KEY_MAPPINGS_T27, 0, ID_APP_ABOUT};
-    static const std::vector<UINT> macro = {ID_MACRO_MANAGER, ID_STOP_RECORDING, ID_PAUSE_RECORDING, 0,
-                                            32896, 32897, 32898, 32899, 32900, 32901,
-                                            32902, 32903, 32904, 32905, 32906, 32907};
+    static const std::vector<UINT> fileHost = {ID_FILE_NEW,   0, ID_EDIT_COPY, ID_EDIT_PASTE,       0,
+                                               ID_FILE_PRINT, 0, ID_CONFIGURE, ID_KEY_MAPPINGS_T27, 0,
+                                               ID_APP_ABOUT};
+    static const std::vector<UINT> macro = {ID_MACRO_MANAGER,
+                                            ID_STOP_RECORDING,
+                                            ID_PAUSE_RECORDING,
+                                            0,
+                                            32896,
+                                            32897,
+                                            32898,
+                                            32899,
+                                            32900,
+                                            32901,
+                                            32902,
+                                            32903,
+                                            32904,
+                                            32905,
+                                            32906,
+                                            32907};
     // Images for menu entries that have no toolbar button.
     static const std::vector<UINT> menuImages = {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE,
                                                  ID_HELP_FINDER, ID_APP_EXIT};

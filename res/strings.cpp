@@ -78,6 +78,7 @@ constexpr StringEntry kStrings[] = {
 } // namespace
 
 const char* LoadResourceString(UINT id) {
-    auto it = std::find_if(std::begin(kStrings), std::end(kStrings), [id](const StringEntry& e) { return e.id == id; });
+    auto it = std::find_if(std::begin(kStrings), std::end(kStrings),
+                           [id](const StringEntry& e) { return e.id == id; });
     return it != std::end(kStrings) ? it->text : nullptr;
 }

@@ -23,7 +23,7 @@ class QTimer;
 
 // What an update handler asks for one command; the caller applies it to an action or a pane.
 class CCmdUI {
-public:
+  public:
     explicit CCmdUI(UINT id) : m_nID(id) {}
     UINT m_nID;
 
@@ -38,7 +38,7 @@ public:
 
 // One object's command table.
 class CCmdTarget {
-public:
+  public:
     using Handler = std::function<void()>;
     using RangeHandler = std::function<void(UINT)>;
     using UpdateHandler = std::function<void(CCmdUI*)>;
@@ -57,7 +57,7 @@ public:
     // Runs the update handler; false when this target has none for the id.
     bool UpdateCommand(CCmdUI* ui) const;
 
-private:
+  private:
     struct Range {
         UINT first;
         UINT last;
@@ -71,7 +71,7 @@ private:
 // The actions of one main window and the route their commands take.
 class CommandRouter : public QObject {
     Q_OBJECT
-public:
+  public:
     using RouteProvider = std::function<std::vector<const CCmdTarget*>()>;
 
     explicit CommandRouter(QObject* parent = nullptr);
@@ -96,10 +96,11 @@ public:
     // Updates a menu's entries whenever it opens.
     void AttachMenu(QMenu* menu);
     // Runs the update pass over the given actions and calls extra (for status panes) every interval.
-    void StartIdleUpdates(int intervalMs, std::function<QList<QAction*>()> actions, std::function<void()> extra);
+    void StartIdleUpdates(int intervalMs, std::function<QList<QAction*>()> actions,
+                          std::function<void()> extra);
     void RunIdleUpdate();
 
-private:
+  private:
     RouteProvider m_route;
     std::multimap<UINT, QPointer<QAction>> m_actions;
     QTimer* m_idleTimer = nullptr;

@@ -9,7 +9,7 @@
 class QPaintDevice;
 
 class CFont {
-public:
+  public:
     // Fonts taller or wider than this many pixels are refused, as the platform refuses impossible fonts;
     // the values come from the profile and would otherwise make every glyph a huge bitmap.
     static constexpr int kMaxPixels = 1000;
@@ -21,7 +21,7 @@ public:
     bool IsCreated() const { return m_created; }
     const QFont& Font() const { return m_font; }
 
-private:
+  private:
     bool m_created = false;
     LOGFONT m_logFont{};
     QFont m_font;

@@ -18,8 +18,8 @@ bool ChooseFont(QWidget* owner, LOGFONT* font) {
     if (!font) return false;
     if (g_chooseFontHook) return g_chooseFontHook(font);
     bool ok = false;
-    QFont chosen = QFontDialog::getFont(&ok, FontFromLogFont(*font), owner, QString(),
-                                        QFontDialog::MonospacedFonts);
+    QFont chosen =
+        QFontDialog::getFont(&ok, FontFromLogFont(*font), owner, QString(), QFontDialog::MonospacedFonts);
     if (!ok) return false;
     *font = LogFontFromFont(chosen);
     return true;

@@ -33,7 +33,8 @@ HWND RegisterWindowHandle(QWidget* widget) {
     std::lock_guard<std::mutex> lock(g_handleMutex);
     uintptr_t handle = g_nextHandle++;
     g_handles[handle] = widget;
-    QObject::connect(widget, &QObject::destroyed, [handle] { UnregisterWindowHandle(reinterpret_cast<HWND>(handle)); });
+    QObject::connect(widget, &QObject::destroyed,
+                     [handle] { UnregisterWindowHandle(reinterpret_cast<HWND>(handle)); });
     return reinterpret_cast<HWND>(handle);
 }
 

@@ -10,7 +10,7 @@ class QWidget;
 
 // A posted window message as a Qt event.
 class WindowMessageEvent : public QEvent {
-public:
+  public:
     static QEvent::Type EventType();
     WindowMessageEvent(UINT message, WPARAM wParam, LPARAM lParam)
         : QEvent(EventType()), m_message(message), m_wParam(wParam), m_lParam(lParam) {}

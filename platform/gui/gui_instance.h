@@ -19,7 +19,7 @@ bool ActivateWindowOfClass(const QString& className, int timeoutMs = 2000);
 
 class WindowClassServer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit WindowClassServer(QObject* parent = nullptr);
     ~WindowClassServer() override;
 
@@ -28,10 +28,10 @@ public:
     void Unregister();
     bool IsRegistered() const;
 
-signals:
+  signals:
     void activated();
 
-private:
+  private:
     void OnNewConnection();
     QLocalServer* m_server = nullptr;
     QPointer<QWidget> m_window;

@@ -2,12 +2,14 @@
 
 #include <QTimerEvent>
 
-WindowTimers::WindowTimers(Handler handler, QObject* parent) : QObject(parent), m_handler(std::move(handler)) {}
+WindowTimers::WindowTimers(Handler handler, QObject* parent)
+    : QObject(parent), m_handler(std::move(handler)) {}
 
 UINT WindowTimers::SetTimer(UINT id, UINT intervalMs) {
     if (id == 0) return 0;
     KillTimer(id);
-    int qtId = startTimer(static_cast<int>(intervalMs), intervalMs < 100 ? Qt::PreciseTimer : Qt::CoarseTimer);
+    int qtId =
+        startTimer(static_cast<int>(intervalMs), intervalMs < 100 ? Qt::PreciseTimer : Qt::CoarseTimer);
     if (qtId == 0) return 0;
     m_qtIds[id] = qtId;
     return id;

@@ -10,7 +10,7 @@
 #include <map>
 
 class WindowTimers : public QObject {
-public:
+  public:
     using Handler = std::function<void(UINT id)>;
 
     explicit WindowTimers(Handler handler, QObject* parent = nullptr);
@@ -20,10 +20,10 @@ public:
     BOOL KillTimer(UINT id);
     bool IsActive(UINT id) const;
 
-protected:
+  protected:
     void timerEvent(QTimerEvent* event) override;
 
-private:
+  private:
     Handler m_handler;
     std::map<UINT, int> m_qtIds;
 };

@@ -5,8 +5,8 @@
 #include <cstring>
 
 void SetFontsFromLogfont(const LOGFONT& requested, LOGFONT* screenLogFont, std::unique_ptr<CFont>* screenFont,
-                         LOGFONT* specialLogFont, std::unique_ptr<CFont>* specialFont, int* specialFaceDiffers,
-                         const QPaintDevice* device) {
+                         LOGFONT* specialLogFont, std::unique_ptr<CFont>* specialFont,
+                         int* specialFaceDiffers, const QPaintDevice* device) {
     *screenFont = std::make_unique<CFont>();
     if (!(*screenFont)->CreateFontIndirect(&requested, device)) return;
 
@@ -33,8 +33,8 @@ void SetFontsFromLogfont(const LOGFONT& requested, LOGFONT* screenLogFont, std::
 
     *specialFont = std::make_unique<CFont>();
     if (!(*specialFont)->CreateFontIndirect(&special, device))
-        MessageBox(nullptr, QStringLiteral("Cannot create special font."), QStringLiteral("SetFontsFromLogfont"),
-                   MB_ICONSTOP);
+        MessageBox(nullptr, QStringLiteral("Cannot create special font."),
+                   QStringLiteral("SetFontsFromLogfont"), MB_ICONSTOP);
     (*specialFont)->GetLogFont(specialLogFont);
     *specialFaceDiffers = std::strncmp(specialLogFont->lfFaceName, screenLogFont->lfFaceName, LF_FACESIZE);
 }

@@ -14,5 +14,5 @@ class QPaintDevice;
 // cannot be created the LOGFONT outputs and the special font stay as they were and the screen font object
 // is left empty. device: where the fonts are measured; null for the screen.
 void SetFontsFromLogfont(const LOGFONT& requested, LOGFONT* screenLogFont, std::unique_ptr<CFont>* screenFont,
-                         LOGFONT* specialLogFont, std::unique_ptr<CFont>* specialFont, int* specialFaceDiffers,
-                         const QPaintDevice* device = nullptr);
+                         LOGFONT* specialLogFont, std::unique_ptr<CFont>* specialFont,
+                         int* specialFaceDiffers, const QPaintDevice* device = nullptr);

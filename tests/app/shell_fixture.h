@@ -1,0 +1,79 @@
+// A private world for one start of the application: configuration, data, state and registry in a
+// temporary folder, message boxes answered by the test.
+#pragma once
+
+#include "gui_messagebox.h"
+#include "mainframe.h"
+#include "vardaapp.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+inline void ProcessEventsFor(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+struct ShellTest : ::testing::Test {
+    QTemporaryDir dir;
+    std::vector<MessageBoxCall> boxes;
+    int answer = IDYES;
+
+    std::string Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
+        setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+        setenv("QVAUTH_REGISTRY_FILE", Path("registry").c_str(), 1);
+        SetMessageBoxHook([this](const MessageBoxCall& call) {
+            boxes.push_back(call);
+            return answer;
+        });
+    }
+
+    void TearDown() override {
+        Stop();
+        SetMessageBoxHook(nullptr);
+    }
+
+    bool Start(std::vector<std::string> words = {}) {
+        words.insert(words.begin(), "qvauth");
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        theApp.SetCommandLine(static_cast<int>(argv.size()), argv.data());
+        return theApp.InitInstance() != FALSE;
+    }
+
+    // Ends the run without the frame's close handling.
+    void Stop() {
+        if (theApp.m_pMainWnd) {
+            delete theApp.m_pMainWnd;
+            theApp.m_pMainWnd = nullptr;
+            theApp.ExitInstance();
+        }
+        g_startMinimized = 0;
+    }
+
+    // Closes the frame as the user does, then ends the run.
+    void CloseAsUser() {
+        ASSERT_TRUE(Frame());
+        Frame()->close();
+        QApplication::processEvents();
+        theApp.m_pMainWnd = nullptr;
+        theApp.ExitInstance();
+    }
+
+    CMainFrame* Frame() const { return theApp.MainFrame(); }
+};

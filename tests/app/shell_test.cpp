@@ -1,0 +1,259 @@
+// The application object: start-up order, profile and log locations, command line, single instance,
+// launch-file registration, About text.
+#include "shell_fixture.h"
+
+#include "about_dialog.h"
+#include "engine.h"
+#include "launch_file.h"
+#include "registry.h"
+#include "resources.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cstring>
+
+namespace {
+
+void set_registry_string(HKEY root, const char* key, const char* name, const std::string& value) {
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(root, key, &handle), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(handle, name, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>(value.size() + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(handle);
+}
+
+std::string registry_string(const char* key, const char* name) {
+    char buffer[1100];
+    return ReadRegistryValue(key, name, buffer, sizeof buffer, HKEY_CLASSES_ROOT) == ERROR_SUCCESS ? buffer
+                                                                                                   : "<none>";
+}
+
+std::string read_text(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
+    std::vector<int> steps;
+    std::vector<int> guiModeAt;
+    theApp.m_onStartupStep = [&](int step) {
+        steps.push_back(step);
+        guiModeAt.push_back(g_guiMode);
+    };
+    ASSERT_TRUE(Start());
+    theApp.m_onStartupStep = nullptr;
+    const std::vector<int> expected = {1,  2,  4,  5,  6,  7,  8,  9,  10, 11,
+                                       12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+    EXPECT_EQ(steps, expected);
+    // The engine may post to windows only once the frame exists.
+    EXPECT_EQ(guiModeAt[10], 0);
+    EXPECT_EQ(guiModeAt[11], 1);
+
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(Frame()->isVisible());
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Terminal Emulator"));
+    EXPECT_EQ(Frame()->ActiveMenuId(), IDR_MAINFRAME);
+    EXPECT_EQ(theApp.m_pszProfileName, Path("config") + "/qvauth/app_tests.ini");
+    EXPECT_NE(g_connTable, nullptr) << "the engine was started";
+    EXPECT_EQ(theApp.m_fontGeneration, 1);
+    EXPECT_STREQ(theApp.m_logFont.lfFaceName, "Courier");
+    // The splash was shown and its timer closed it.
+    EXPECT_EQ(theApp.m_showSplash, 1);
+    EXPECT_FALSE(Frame()->IsTimerActive(IDT_SPLASH));
+    ASSERT_TRUE(theApp.m_dlgSplash);
+    EXPECT_FALSE(theApp.m_dlgSplash->isVisible());
+    EXPECT_EQ(g_startMinimized, 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShellTest, ProfileComesFromTheRegistryWhenItFits) {
+    set_registry_string(HKEY_CURRENT_USER, kIniFileRegKey, "IniFileName", Path("elsewhere.ini"));
+    theApp.LocateProfile();
+    EXPECT_EQ(theApp.m_pszProfileName, Path("elsewhere.ini"));
+    // A value that does not fit its buffer with the terminator is not cut into another path.
+    set_registry_string(HKEY_CURRENT_USER, kIniFileRegKey, "IniFileName", "/" + std::string(259, 'p'));
+    theApp.LocateProfile();
+    EXPECT_EQ(theApp.m_pszProfileName.substr(0, Path("config").size()), Path("config"));
+}
+
+TEST_F(ShellTest, LogPathTakesOnlyAWholeRegistryValue) {
+    const std::string fallback = DefaultLogPath();
+    struct Case {
+        size_t length;
+        bool taken;
+    };
+    for (Case c : {Case{0, false}, Case{40, true}, Case{259, true}, Case{260, false}, Case{400, false}}) {
+        std::string value = c.length ? "/" + std::string(c.length - 1, 'l') : "";
+        if (c.length) set_registry_string(HKEY_LOCAL_MACHINE, kLogFileRegKey, "LogFile", value);
+        CVardaApp::ReadLogPathSetting();
+        EXPECT_EQ(std::string(g_logPath), c.taken ? value : fallback) << "value of " << c.length;
+        EXPECT_LT(std::strlen(g_logPath), sizeof g_logPath);
+    }
+}
+
+TEST_F(ShellTest, CommandLineWords) {
+    const std::string existing = Path("session.tov");
+    QFile file(QString::fromStdString(existing));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case {
+        std::vector<std::string> words;
+        int minimised;
+        int command;
+        std::string document;
+    };
+    const std::string relative = QFileInfo(QStringLiteral("doc.tov")).absoluteFilePath().toStdString();
+    const Case cases[] = {
+        {{"/b"}, 1, CCommandLineInfo::FileNew, ""},
+        {{"-b"}, 1, CCommandLineInfo::FileNew, ""},
+        {{"/B"}, 0, CCommandLineInfo::FileNew, ""},
+        {{"doc.tov"}, 0, CCommandLineInfo::FileOpen, "doc.tov"},
+        {{"doc.tov", "/b"}, 1, CCommandLineInfo::FileOpen, "doc.tov"},
+        {{existing}, 0, CCommandLineInfo::FileOpen, existing},
+        {{"/x.tov", "-b"}, 1, CCommandLineInfo::FileNew, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = c.words;
+        argv.insert(argv.begin(), "qvauth");
+        std::vector<char*> pointers;
+        for (std::string& w : argv)
+            pointers.push_back(w.data());
+        theApp.SetCommandLine(static_cast<int>(pointers.size()), pointers.data());
+        g_startMinimized = 0;
+        CQVAuthCommandLineInfo info;
+        theApp.ParseCommandLine(info);
+        EXPECT_EQ(g_startMinimized, c.minimised) << c.words[0];
+        EXPECT_EQ(info.m_nShellCommand, c.command) << c.words[0];
+        EXPECT_EQ(info.m_strFileName, c.document) << c.words[0];
+    }
+    g_startMinimized = 0;
+}
+
+TEST_F(ShellTest, SwitchBStartsMinimised) {
+    ASSERT_TRUE(Start({"/b"}));
+    EXPECT_TRUE(Frame()->isMinimized());
+    EXPECT_EQ(g_startMinimized, 0) << "cleared once start-up is done";
+}
+
+TEST_F(ShellTest, ADocumentThatCannotOpenEndsTheStart) {
+    // No session window can be opened, so the document on the command line fails and start-up ends.
+    EXPECT_FALSE(Start({"doc.tov"}));
+}
+
+TEST_F(ShellTest, SecondStartRaisesTheFirstAndEnds) {
+    ASSERT_TRUE(Start());
+    Frame()->showMinimized();
+    ASSERT_TRUE(Frame()->isMinimized());
+    const std::string registryBefore = read_text(Path("registry"));
+
+    QProcess second;
+    second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    second.start(QStringLiteral(QVAUTH_EXE), {QStringLiteral("-b")});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    QElapsedTimer clock;
+    clock.start();
+    while (second.state() != QProcess::NotRunning && clock.elapsed() < 15000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second copy must end by itself";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    ProcessEventsFor(50);
+    EXPECT_FALSE(Frame()->isMinimized()) << "the first copy's window came back";
+    EXPECT_EQ(read_text(Path("registry")), registryBefore) << "the second copy registered nothing";
+}
+
+TEST_F(ShellTest, RegistrationWritesTheLaunchFileType) {
+    theApp.RegisterLaunchFileType();
+    const std::string exe = RunningExecutablePath();
+    ASSERT_FALSE(exe.empty());
+    const std::pair<const char*, const char*> values[] = {
+        {".tov", nullptr},
+        {".tov", "Content Type"},
+        {"tovfile", nullptr},
+        {"tovfile\\Shell\\open\\command", nullptr},
+        {"tovfile\\DefaultIcon", nullptr},
+        {"MIME\\Database\\Content Type\\application/x-tov", "Extension"}};
+    const std::string expected[] = {"tovfile", "application/x-tov", "TOV Terminal Emulator Launch",
+                                    exe,       exe + ",0",          ".tov"};
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(registry_string(values[i].first, values[i].second), expected[i]) << values[i].first;
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "tovfile", 0, KEY_READ, &key), ERROR_SUCCESS);
+    BYTE flags[8] = {};
+    DWORD size = sizeof flags, type = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "EditFlags", &type, flags, &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(type, REG_BINARY);
+    ASSERT_EQ(size, 4u);
+    EXPECT_EQ(std::vector<BYTE>(flags, flags + 4), (std::vector<BYTE>{0, 0, 1, 0}));
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "tovfile\\Shell", 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    const std::string desktop = read_text(Path("data") + "/applications/qvauth-tov.desktop");
+    EXPECT_NE(desktop.find("Exec=" + exe + " %f\n"), std::string::npos) << desktop;
+    EXPECT_NE(desktop.find("MimeType=application/x-tov;\n"), std::string::npos);
+    const std::string mime = read_text(Path("data") + "/mime/packages/qvauth-tov.xml");
+    EXPECT_NE(mime.find("<mime-type type=\"application/x-tov\">"), std::string::npos);
+    EXPECT_NE(mime.find("<glob pattern=\"*.tov\"/>"), std::string::npos);
+    EXPECT_TRUE(boxes.empty()) << "no question when no copy was registered";
+}
+
+TEST_F(ShellTest, TakeOverQuestionAnsweredBothWays) {
+    const std::string exe = RunningExecutablePath();
+    set_registry_string(HKEY_CLASSES_ROOT, "tovfile\\Shell\\open\\command", nullptr, "/opt/other/qvauth");
+    const std::string desktopPath = Path("data") + "/applications/qvauth-tov.desktop";
+
+    answer = IDNO;
+    theApp.RegisterLaunchFileType();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.toStdString(), kTakeOverQuestion);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Note"));
+    EXPECT_EQ(boxes[0].type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(registry_string("tovfile\\Shell\\open\\command", nullptr), "/opt/other/qvauth");
+
+    // Asked again at the next start, until the answer is Yes.
+    answer = IDYES;
+    theApp.RegisterLaunchFileType();
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(registry_string("tovfile\\Shell\\open\\command", nullptr), exe);
+    EXPECT_NE(read_text(desktopPath).find("Exec=" + exe + " %f"), std::string::npos);
+
+    theApp.RegisterLaunchFileType();
+    EXPECT_EQ(boxes.size(), 2u) << "this copy is registered now";
+}
+
+TEST(LaunchFile, DesktopExecArgumentQuotesWhatTheFormatReserves) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/usr/bin/qvauth", "/usr/bin/qvauth"},           {"/opt/my apps/qvauth", "\"/opt/my apps/qvauth\""},
+        {"/opt/a$b/qvauth", "\"/opt/a\\\\$b/qvauth\""},   {"/opt/100%/qvauth", "/opt/100%%/qvauth"},
+        {"/opt/q\"t/qvauth", "\"/opt/q\\\\\"t/qvauth\""},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(DesktopExecArgument(QString::fromLatin1(path)).toStdString(), expected) << path;
+}
+
+TEST(About, VersionLineAndText) {
+    EXPECT_EQ(FormatVersionLine("3, 1, 0, 5", "Dec 15 2025", "05:57:00"),
+              QStringLiteral("Tov.exe Version 3.1.0.5 - Compiled Dec 15 2025 05:57:00"));
+    EXPECT_EQ(FormatVersionLine("", "Dec 15 2025", "05:57:00"), QString());
+    EXPECT_EQ(FormatVersionLine(nullptr, "Dec 15 2025", "05:57:00"), QString());
+    EXPECT_EQ(FormatAboutText(QStringLiteral("V")),
+              QStringLiteral("Terminal Emulator.\n\nUnisys T27, IBM 5250 and IBM 3270 terminal emulator.\n"
+                             "Provides affordable and reliable host access.\n\nV"));
+    CDlgAbout about;
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About Tov Terminal Emulator"));
+    EXPECT_TRUE(about.m_text.contains(QStringLiteral("Tov.exe Version 1.0.0.0 - Compiled ")));
+}
+
+TEST(MacroCommandText, DescriptionOrNumber) {
+    EXPECT_EQ(FormatMacroCommandText(7, QString()), QStringLiteral("Macro 07"));
+    EXPECT_EQ(FormatMacroCommandText(12, QString()), QStringLiteral("Macro 12"));
+    EXPECT_EQ(FormatMacroCommandText(3, QStringLiteral("Log on")), QStringLiteral("Macro: Log on"));
+    EXPECT_EQ(MacroToolTipText(32902), QStringLiteral("Macro 07"));
+}
+
+} // namespace
