@@ -257,6 +257,77 @@ TEST_F(FrameTest, ShowStateOfAMinimisedClose) {
     EXPECT_EQ(RestorableShowState(wp), static_cast<UINT>(SW_SHOWNORMAL));
 }
 
+TEST_F(ShellTest, ToolbarStateSavedAndRestored) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frame()->m_wndToolBar->m_largeIcons, 1);
+    Frame()->Router()->Dispatch(ID_LARGE_ICONS);
+    Frame()->Router()->Dispatch(ID_TEXT_LABELS);
+    Frame()->Router()->Dispatch(ID_TOGGLE_TOOLBAR);
+    Frame()->m_macroBarWanted = 0;
+    CloseAsUser();
+    EXPECT_EQ(ProfileValue("ToolBars", "ToolBarVisible"), "0");
+    EXPECT_EQ(ProfileValue("ToolBars", "ToolBarMacVisible"), "0");
+    EXPECT_EQ(ProfileValue("ToolBars", "UseLargeIcons"), "0");
+    EXPECT_EQ(ProfileValue("ToolBars", "ShowTextLabels"), "0");
+
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frame()->m_wndToolBar->m_largeIcons, 0);
+    EXPECT_EQ(Frame()->m_wndMacroBar->m_largeIcons, 0);
+    EXPECT_EQ(Frame()->m_wndToolBar->m_textLabels, 0);
+    EXPECT_EQ(Frame()->m_wndMacroBar->m_textLabels, 0);
+    EXPECT_FALSE(Frame()->m_wndToolBar->isVisibleTo(Frame()));
+    EXPECT_EQ(Frame()->m_macroBarWanted, 0);
+    Frame()->Router()->Dispatch(ID_TOGGLE_TOOLBAR);
+    CloseAsUser();
+    EXPECT_EQ(ProfileValue("ToolBars", "ToolBarVisible"), "268435456");
+}
+
+TEST_F(ShellTest, MaximisedCloseAndRestart) {
+    ASSERT_TRUE(Start());
+    Frame()->showNormal();
+    Frame()->setGeometry(50, 60, 700, 500);
+    Frame()->showMaximized();
+    ASSERT_TRUE(Frame()->isMaximized());
+    CloseAsUser();
+    EXPECT_EQ(ProfileValue("Settings", "WindowPos"), "2,3,-1,-1,-1,-1,50,60,750,560");
+
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(Frame()->isMaximized());
+    EXPECT_EQ(Frame()->normalGeometry(), QRect(50, 60, 700, 500)) << "the size comes back first";
+}
+
+TEST_F(ShellTest, MinimisedCloseStartsAsBefore) {
+    // Closing while minimised does not make the next start minimised.
+    ASSERT_TRUE(Start());
+    Frame()->showNormal();
+    Frame()->setGeometry(30, 40, 640, 480);
+    Frame()->showMinimized();
+    CloseAsUser();
+    EXPECT_EQ(ProfileValue("Settings", "WindowPos"), "0,1,-1,-1,-1,-1,30,40,670,520");
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(Frame()->isMinimized());
+    EXPECT_EQ(Frame()->geometry(), QRect(30, 40, 640, 480));
+
+    // Minimised from maximised comes back maximised.
+    Frame()->showMaximized();
+    Frame()->showMinimized();
+    CloseAsUser();
+    EXPECT_EQ(ProfileValue("Settings", "WindowPos").substr(0, 4), "2,3,");
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(Frame()->isMaximized());
+    EXPECT_FALSE(Frame()->isMinimized());
+}
+
+TEST_F(ShellTest, SavedMinimisedStateOfAnOlderProfileStartsNormal) {
+    SetProfile("Settings", "WindowPos", "0,2,-1,-1,-1,-1,10,20,610,420");
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(Frame()->isMinimized());
+    EXPECT_EQ(Frame()->geometry(), QRect(10, 20, 600, 400));
+    Stop();
+    ASSERT_TRUE(Start({"/b"}));
+    EXPECT_TRUE(Frame()->isMinimized()) << "the switch still starts minimised";
+}
+
 TEST_F(FrameTest, DroppedFilesAreTakenAndIgnored) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("dropped.tov")))});

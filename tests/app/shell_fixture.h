@@ -3,10 +3,12 @@
 #pragma once
 
 #include "gui_messagebox.h"
+#include "profile.h"
 #include "mainframe.h"
 #include "vardaapp.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -40,6 +42,19 @@ struct ShellTest : ::testing::Test {
             boxes.push_back(call);
             return answer;
         });
+        // Most tests do without the splash and its 1.5 seconds.
+        SetProfile("Display", "SplashScreen", "0");
+    }
+
+    // The profile the application finds when the registry names none.
+    std::string Profile() const { return Path("config") + "/qvauth/app_tests.ini"; }
+    void SetProfile(const char* section, const char* key, const char* value) {
+        WritePrivateProfileStringA(section, key, value, Profile().c_str());
+    }
+    std::string ProfileValue(const char* section, const char* key) const {
+        char buffer[512];
+        GetPrivateProfileStringA(section, key, "<none>", buffer, sizeof buffer, Profile().c_str());
+        return buffer;
     }
 
     void TearDown() override {
@@ -68,9 +83,11 @@ struct ShellTest : ::testing::Test {
 
     // Closes the frame as the user does, then ends the run.
     void CloseAsUser() {
-        ASSERT_TRUE(Frame());
-        Frame()->close();
-        QApplication::processEvents();
+        QPointer<CMainFrame> frame = Frame();
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(frame->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(frame.isNull()) << "the frame is gone after closing";
         theApp.m_pMainWnd = nullptr;
         theApp.ExitInstance();
     }

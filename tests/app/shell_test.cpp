@@ -36,12 +36,25 @@ std::string read_text(const std::string& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
+struct ShowCounter : QObject {
+    int shows = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) ++shows;
+        return false;
+    }
+};
+
 TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
+    SetProfile("Display", "SplashScreen", nullptr);
+    SetProfile("Settings", "Font", "20,0,700,0,0,1,");
+    SetProfile("Settings", "FontName", "Liberation Mono");
     std::vector<int> steps;
     std::vector<int> guiModeAt;
+    ShowCounter splash;
     theApp.m_onStartupStep = [&](int step) {
         steps.push_back(step);
         guiModeAt.push_back(g_guiMode);
+        if (step == 19) theApp.m_dlgSplash->installEventFilter(&splash);
     };
     ASSERT_TRUE(Start());
     theApp.m_onStartupStep = nullptr;
@@ -58,15 +71,37 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
     EXPECT_EQ(Frame()->ActiveMenuId(), IDR_MAINFRAME);
     EXPECT_EQ(theApp.m_pszProfileName, Path("config") + "/qvauth/app_tests.ini");
     EXPECT_NE(g_connTable, nullptr) << "the engine was started";
+    // The settings were loaded from the profile.
     EXPECT_EQ(theApp.m_fontGeneration, 1);
-    EXPECT_STREQ(theApp.m_logFont.lfFaceName, "Courier");
+    EXPECT_STREQ(theApp.m_logFont.lfFaceName, "Liberation Mono");
+    EXPECT_EQ(theApp.m_logFont.lfHeight, 20);
+    EXPECT_EQ(theApp.m_logFont.lfWeight, 700);
+    EXPECT_EQ(theApp.m_attrFore[0] == 0 && theApp.m_attrBack[0] == 0, false) << "default colours were set";
     // The splash was shown and its timer closed it.
+    EXPECT_EQ(splash.shows, 1);
     EXPECT_EQ(theApp.m_showSplash, 1);
     EXPECT_FALSE(Frame()->IsTimerActive(IDT_SPLASH));
     ASSERT_TRUE(theApp.m_dlgSplash);
     EXPECT_FALSE(theApp.m_dlgSplash->isVisible());
     EXPECT_EQ(g_startMinimized, 0);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShellTest, SplashSwitchedOff) {
+    ShowCounter splash;
+    theApp.m_onStartupStep = [&](int step) {
+        if (step == 19) theApp.m_dlgSplash->installEventFilter(&splash);
+    };
+    ASSERT_TRUE(Start());
+    theApp.m_onStartupStep = nullptr;
+    EXPECT_EQ(splash.shows, 0);
+    EXPECT_EQ(theApp.m_showSplash, 0);
+    EXPECT_FALSE(Frame()->Router()->QueryState(ID_TOGGLE_SPLASH).m_check.value_or(1));
+    Frame()->Router()->Dispatch(ID_TOGGLE_SPLASH);
+    EXPECT_EQ(ProfileValue("Display", "SplashScreen"), "1");
+    EXPECT_EQ(Frame()->Router()->QueryState(ID_TOGGLE_SPLASH).m_check.value_or(0), 1);
+    Frame()->Router()->Dispatch(ID_TOGGLE_SPLASH);
+    EXPECT_EQ(ProfileValue("Display", "SplashScreen"), "0");
 }
 
 TEST_F(ShellTest, ProfileComesFromTheRegistryWhenItFits) {
