@@ -43,9 +43,19 @@ bool write_if_changed(const QString& path, const std::string& content) {
     return WriteFileAtomically(path.toStdString(), content);
 }
 
+// Refreshes a desktop database when its tool is installed. It runs only when a file changed (the first
+// start), takes milliseconds, and is waited for so it never works on a folder that is going away.
 void run_if_present(const QString& program, const QStringList& arguments) {
     QString found = QStandardPaths::findExecutable(program);
-    if (!found.isEmpty()) QProcess::startDetached(found, arguments);
+    if (found.isEmpty()) return;
+    QProcess tool;
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    tool.setStandardErrorFile(QProcess::nullDevice());
+    tool.start(found, arguments);
+    if (tool.waitForStarted(2000) && !tool.waitForFinished(3000)) {
+        tool.kill();
+        tool.waitForFinished(1000);
+    }
 }
 } // namespace
 

@@ -114,7 +114,7 @@ TEST_F(ShellTest, ProfileComesFromTheRegistryWhenItFits) {
     EXPECT_EQ(theApp.m_pszProfileName.substr(0, Path("config").size()), Path("config"));
 }
 
-TEST_F(ShellTest, LogPathTakesOnlyAWholeRegistryValue) {
+TEST_F(ShellTest, RegistryPathsTakeOnlyWholeValues) {
     const std::string fallback = DefaultLogPath();
     struct Case {
         size_t length;
@@ -126,6 +126,13 @@ TEST_F(ShellTest, LogPathTakesOnlyAWholeRegistryValue) {
         CVardaApp::ReadLogPathSetting();
         EXPECT_EQ(std::string(g_logPath), c.taken ? value : fallback) << "value of " << c.length;
         EXPECT_LT(std::strlen(g_logPath), sizeof g_logPath);
+
+        // The translate file's path follows the same rule: whole or not at all.
+        if (c.length)
+            set_registry_string(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvelle\\Quovera", "TranslateFile", value);
+        InitHostEngine(nullptr);
+        EXPECT_EQ(std::string(g_translateFile), c.taken ? value : "") << "value of " << c.length;
+        ShutdownHostEngine();
     }
 }
 

@@ -1,0 +1,131 @@
+// What a user waits for and what the idle program costs: the application's start-up to the first painted
+// frame (in this process), and a fresh program's start to its first answering event loop with its memory
+// once idle (a child process). The splash is switched off; it would add its 1.5 seconds to both.
+#include "gui_instance.h"
+#include "mainframe.h"
+#include "profile.h"
+#include "vardaapp.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// A fresh world for one start: configuration, data, state, runtime folder and registry.
+struct World {
+    QTemporaryDir dir;
+    std::string Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+    World() {
+        setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
+        setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit().constData(), 1);
+        setenv("QVAUTH_REGISTRY_FILE", Path("registry").c_str(), 1);
+    }
+    void NoSplash(const std::string& profile) {
+        WritePrivateProfileStringA("Display", "SplashScreen", "0", profile.c_str());
+    }
+};
+
+struct PaintWatch : QObject {
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+void BM_StartUpToFirstPaintedFrame(benchmark::State& state) {
+    std::string argv0 = "qvauth";
+    char* argv[] = {argv0.data()};
+    for (auto _ : state) {
+        state.PauseTiming();
+        World world;
+        world.NoSplash(world.Path("config") + "/qvauth/startup_bench.ini");
+        theApp.SetCommandLine(1, argv);
+        PaintWatch watch;
+        theApp.m_onStartupStep = [&](int step) {
+            if (step == 11) theApp.m_pMainWnd->installEventFilter(&watch);
+        };
+        state.ResumeTiming();
+
+        if (!theApp.InitInstance()) {
+            state.SkipWithError("start-up failed");
+            break;
+        }
+        QElapsedTimer guard;
+        guard.start();
+        while (!watch.painted && guard.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+
+        state.PauseTiming();
+        theApp.m_onStartupStep = nullptr;
+        delete theApp.m_pMainWnd;
+        theApp.m_pMainWnd = nullptr;
+        theApp.ExitInstance();
+        if (!watch.painted) state.SkipWithError("no frame was painted");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUpToFirstPaintedFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+long resident_kib(qint64 pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+void BM_ProgramStartAndIdleMemory(benchmark::State& state) {
+    double residentMiB = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        World world;
+        world.NoSplash(world.Path("config") + "/qvauth/qvauth.ini");
+        QProcess program;
+        program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        state.ResumeTiming();
+
+        program.start(QStringLiteral(QVAUTH_EXE), QStringList());
+        // The copy answers another copy's request from its event loop, which runs once the frame is shown.
+        QElapsedTimer guard;
+        guard.start();
+        bool answered = false;
+        while (!answered && guard.elapsed() < 10000)
+            answered = ActivateWindowOfClass(QString::fromLatin1(kMainWindowClass), 20);
+
+        state.PauseTiming();
+        if (!answered) state.SkipWithError("the program did not come up");
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 1500)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        residentMiB = resident_kib(program.processId()) / 1024.0;
+        program.kill();
+        program.waitForFinished(5000);
+        state.ResumeTiming();
+    }
+    state.counters["idle_rss_MiB"] = residentMiB;
+}
+BENCHMARK(BM_ProgramStartAndIdleMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
