@@ -67,3 +67,8 @@ QString CTRQStatusBar::GetPaneText(int index) const {
     if (index < 0 || index >= GetCount() || !m_panes[static_cast<size_t>(index)]) return QString();
     return m_panes[static_cast<size_t>(index)]->text();
 }
+
+int CTRQStatusBar::GetPaneMinimumWidth(int index) const {
+    if (index <= 0 || index >= GetCount() || !m_panes[static_cast<size_t>(index)]) return 0;
+    return m_panes[static_cast<size_t>(index)]->minimumWidth();
+}

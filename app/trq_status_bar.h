@@ -22,6 +22,8 @@ class CTRQStatusBar : public QStatusBar {
     int CommandToIndex(UINT id) const;
     void SetPaneText(int index, const QString& text);
     QString GetPaneText(int index) const;
+    // The width a pane keeps at least (0 for the message pane).
+    int GetPaneMinimumWidth(int index) const;
 
   private:
     std::vector<UINT> m_ids;

@@ -11,9 +11,9 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontInfo>
 #include <QMimeData>
 #include <QUrl>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -103,7 +103,12 @@ TEST_F(FrameTest, PanesAreAsWideAsTheirSizingText) {
         ids.push_back(bar->GetItemID(i));
     EXPECT_EQ(ids, (std::vector<UINT>{0, 211, 205, 204, 203, 207, 209, 206, 212}));
     QFontMetrics fm(bar->font());
-    EXPECT_GE(bar->findChildren<QLabel*>().size(), 8);
+    for (int i = 1; i < bar->GetCount(); ++i) {
+        const int textWidth = fm.horizontalAdvance(QString::fromLatin1(LoadResourceString(ids[i])));
+        EXPECT_GE(bar->GetPaneMinimumWidth(i), textWidth) << ids[i];
+        EXPECT_LT(bar->GetPaneMinimumWidth(i), textWidth + 20) << ids[i];
+    }
+    EXPECT_GT(bar->GetPaneMinimumWidth(8), bar->GetPaneMinimumWidth(1)) << "the script pane is the widest";
 }
 
 TEST_F(FrameTest, MenuFollowsTheActiveSessionWindow) {
@@ -280,6 +285,20 @@ TEST_F(ShellTest, ToolbarStateSavedAndRestored) {
     Frame()->Router()->Dispatch(ID_TOGGLE_TOOLBAR);
     CloseAsUser();
     EXPECT_EQ(ProfileValue("ToolBars", "ToolBarVisible"), "268435456");
+}
+
+TEST_F(ShellTest, StoredFontRoundTripsWhateverFaceDraws) {
+    // A face this machine lacks is drawn with an installed fixed-pitch family, and saved as the user chose
+    // it.
+    SetProfile("Settings", "Font", "18,0,700,1,0,1,");
+    SetProfile("Settings", "FontName", "Missing Face Mono");
+    ASSERT_TRUE(Start());
+    EXPECT_STREQ(theApp.m_logFont.lfFaceName, "Missing Face Mono");
+    ASSERT_TRUE(theApp.m_pScreenFont && theApp.m_pScreenFont->IsCreated());
+    EXPECT_TRUE(QFontInfo(theApp.m_pScreenFont->Font()).fixedPitch());
+    CloseAsUser();
+    EXPECT_EQ(ProfileValue("Settings", "Font"), "18,0,700,1,0,1,");
+    EXPECT_EQ(ProfileValue("Settings", "FontName"), "Missing Face Mono");
 }
 
 TEST_F(ShellTest, MaximisedCloseAndRestart) {
