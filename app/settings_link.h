@@ -6,8 +6,3 @@
 #include "settings_store.h"
 #include "term_funcs.h"
 #include "wingdi.h"
-
-// The engine's page-state queries the status panes read (terminal operations).
-int IsFormsMode(int station);
-int GetInsertMode(int station);
-BYTE GetReceiveMode(int station);
