@@ -705,6 +705,54 @@ void ibm5250_help_record(struct_conn* conn, struct_screen_buf* screen, int code)
 void ibm5250_field_exit(struct_conn* conn, struct_screen_buf* screen);
 void ibm5250_reset(struct_conn* conn, struct_screen_buf* screen);
 
+// The 5250 outbound data stream (host to terminal). Screen addresses in its orders are 1-based row and
+// column bytes.
+enum : BYTE {
+    IBM5250_ESC = 0x04,
+    IBM5250_READ_INPUT_FIELDS = 0x42,
+    IBM5250_READ_MDT_FIELDS = 0x52,
+};
+// The position of a 1-based row and column, or -1 when it is not on the screen.
+int ibm5250_address(const struct_conn* conn, int row, int column);
+// A field word as the screen can hold it: the length kept to its bits and to the positions left on the
+// screen after the attribute at `position`.
+unsigned short ibm5250_fit_field_word(const struct_conn* conn, int position, unsigned int word);
+// An input field: an unprotected attribute whose field word has no bypass bit.
+int ibm5250_is_input_field(const struct_screen_buf* screen, int position);
+// The last data position of the field whose attribute is at `position`, never past the screen.
+int ibm5250_field_last(const struct_conn* conn, const struct_screen_buf* screen, int position);
+void ibm5250_records(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length);
+// Runs the command at data[0] (the byte after ESC); returns the bytes it consumed, the command byte included.
+int ibm5250_command(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length);
+// Applies Write To Display orders up to an ESC or the end; returns the bytes consumed.
+int ibm5250_wtd_orders(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length);
+BYTE ibm5250_attr_from_host(BYTE attribute);
+void ibm5250_control_char(struct_conn* conn, struct_screen_buf* screen, BYTE first, BYTE second);
+void ibm5250_roll(struct_conn* conn, struct_screen_buf* screen, BYTE directionAndCount, BYTE top,
+                  BYTE bottom);
+void ibm5250_restore_screen(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length);
+void ibm5250_reset_mdt_input(struct_conn* conn, struct_screen_buf* screen);
+void ibm5250_reset_mdt_all(struct_conn* conn, struct_screen_buf* screen);
+void ibm5250_bypass_all(struct_conn* conn, struct_screen_buf* screen);
+void ibm5250_null_modified_fields(struct_conn* conn, struct_screen_buf* screen);
+void ibm5250_null_input_fields(struct_conn* conn, struct_screen_buf* screen);
+// Clear Format Table: no field definition survives; the text stays.
+void ibm5250_clear_format_table(struct_conn* conn, struct_screen_buf* screen);
+
+// The 5250 inbound records (terminal to host), built at outPos; every builder stops where the room ends.
+BYTE ibm_attr_to_5250(BYTE attribute);
+void ibm5250_cursor_and_aid(struct_conn* conn, struct_screen_buf* screen);
+void ibm5250_read_input_fields(struct_conn* conn, struct_screen_buf* screen);
+void ibm5250_read_mdt_fields(struct_conn* conn, struct_screen_buf* screen);
+// The attribute position of the `firstReadField`-th input field (its first data position in *dataOut), or -1.
+int ibm5250_find_field_n(struct_conn* conn, struct_screen_buf* screen, int* dataOut);
+int ibm5250_fkey_mask(const struct_screen_buf* screen, BYTE aid);
+void ibm5250_read_screen(struct_conn* conn, struct_screen_buf* screen);
+void ibm5250_query_reply(struct_conn* conn, struct_screen_buf* screen);
+void ibm5250_cancel_invite_reply(struct_conn* conn, struct_screen_buf* screen);
+void ibm5250_save_screen(struct_conn* conn, struct_screen_buf* screen);
+void ibm5250_read_immediate(struct_conn* conn, struct_screen_buf* screen);
+int ibm5250_check_fields(struct_conn* conn, struct_screen_buf* screen);
 // ---------------------------------------------------------------------------------------------------------
 // Terminal-function codes: what the key maps produce, the view's dispatcher and DoKey perform and macros
 // record. Names, mnemonics and key maps are in keyboard/.
