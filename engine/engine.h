@@ -753,6 +753,7 @@ void ibm5250_cancel_invite_reply(struct_conn* conn, struct_screen_buf* screen);
 void ibm5250_save_screen(struct_conn* conn, struct_screen_buf* screen);
 void ibm5250_read_immediate(struct_conn* conn, struct_screen_buf* screen);
 int ibm5250_check_fields(struct_conn* conn, struct_screen_buf* screen);
+
 // ---------------------------------------------------------------------------------------------------------
 // Terminal-function codes: what the key maps produce, the view's dispatcher and DoKey perform and macros
 // record. Names, mnemonics and key maps are in keyboard/.

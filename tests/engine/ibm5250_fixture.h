@@ -3,19 +3,14 @@
 #pragma once
 
 #include "engine_fixture.h"
+#include "ibm3270_fixture.h"
 
 #include <string>
 #include <vector>
 
 namespace ibm5250test {
 
-// Text in EBCDIC through the built-in table.
-inline std::string E(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text)
-        out += static_cast<char>(g_builtinAsc2Ebc[c]);
-    return out;
-}
+using ibm3270test::E; // text in EBCDIC through the built-in table
 
 inline std::string B(std::initializer_list<int> values) {
     return enginetest::Bytes(values);
