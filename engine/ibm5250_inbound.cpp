@@ -335,5 +335,5 @@ void ibm5250_field_exit(struct_conn* conn, struct_screen_buf* screen) {
             screen->screen[p] = fill;
     }
     screen->screen[attr] = static_cast<char>(cell(screen, attr) | IBM_ATTR_MODIFIED);
-    ibm_enter_char(conn, '\t');
+    DoTab(conn);
 }

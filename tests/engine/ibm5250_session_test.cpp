@@ -29,15 +29,12 @@ class Ibm5250Session : public enginetest::EngineTest {
         return false;
     }
 
+    // As the session view types: the flag is cleared before each character.
     static void Type(struct_conn* conn, const std::string& text) {
         for (char c : text) {
             conn->keyChangedScreen = 0;
-            ibm_enter_char(conn, static_cast<BYTE>(c));
+            EnterChar(conn, static_cast<BYTE>(c));
         }
-    }
-    static void FieldExit(struct_conn* conn) {
-        ibm5250_field_exit(conn, LoadIBMScreen(conn->slot));
-        conn->keyChangedScreen = 0;
     }
 };
 
@@ -69,20 +66,20 @@ TEST_F(Ibm5250Session, SignOnAndMenu) {
     struct_screen_buf* page = LoadIBMScreen(conn->slot);
     EXPECT_EQ(page->cursor, P(6, 53));
     Type(conn, "QSECOFR");
-    FieldExit(conn);
+    DoKey(conn->slot, TF_FIELD_EXIT);
     EXPECT_EQ(page->cursor, P(7, 53));
     Type(conn, "SECRET");
-    FieldExit(conn);
+    DoKey(conn->slot, TF_FIELD_EXIT);
     Type(conn, "42");
-    FieldExit(conn);
+    DoKey(conn->slot, TF_FIELD_EXIT);
     EXPECT_EQ(std::string(page->screen + P(8, 53), 6), "000042");
     EXPECT_EQ(page->cursor, P(6, 53));
-    SendIBMKey(conn->slot, IBM_KEY_ENTER);
+    TransmitScreen(conn);
 
     ASSERT_TRUE(PollUntilScreenShows(conn, P(1, 36), "Main Menu")) << host.scriptError();
     EXPECT_EQ(page->cursor, P(20, 7));
     Type(conn, "1");
-    SendIBMKey(conn->slot, 3);
+    DoKey(conn->slot, TF_PF03);
     ASSERT_TRUE(host.waitDone(Millis(5000))) << host.scriptError();
 
     std::vector<Bytes> records = host.records();
