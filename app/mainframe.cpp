@@ -1,12 +1,15 @@
 #include "mainframe.h"
 
 #include "about_dialog.h"
+#include "dlg_macros.h"
 #include "gui_convert.h"
 #include "gui_help.h"
 #include "gui_instance.h"
 #include "gui_messagebox.h"
 #include "gui_timers.h"
 #include "hires_toolbar.h"
+#include "macro.h"
+#include "macro_commands.h"
 #include "resources.h"
 #include "screen_fonts.h"
 #include "term_view.h"
@@ -337,6 +340,12 @@ void CMainFrame::RegisterCommands() {
     OnCommand(ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); });
     OnCommand(ID_WINDOW_TILE_HORZ, [this] { m_mdiArea->tileSubWindows(); });
     OnCommand(ID_WINDOW_ARRANGE, [this] { OnArrangeIcons(); });
+    OnCommand(ID_MACRO_MANAGER, [this] { OnMacroManager(); });
+    OnUpdateCommandUI(ID_MACRO_MANAGER, [this](CCmdUI* ui) { OnUpdateMacroManager(ui); });
+    OnCommand(ID_STOP_RECORDING, [this] { OnStopRecording(); });
+    OnUpdateCommandUI(ID_STOP_RECORDING, [this](CCmdUI* ui) { OnUpdateRecordingCommands(ui); });
+    OnCommand(ID_PAUSE_RECORDING, [this] { OnPauseRecording(); });
+    OnUpdateCommandUI(ID_PAUSE_RECORDING, [this](CCmdUI* ui) { OnUpdateRecordingCommands(ui); });
     for (UINT empty : {ID_CUSTOMIZE_TOOLBARS, ID_EMPTY_COMMAND_32908, ID_EMPTY_COMMAND_32935})
         OnCommand(empty, [] {});
 
@@ -429,6 +438,34 @@ void CMainFrame::OnToggleLargeIcons() {
     BOOL large = m_wndToolBar->m_largeIcons ? FALSE : TRUE;
     m_wndToolBar->SetLargeIcons(large);
     if (m_wndMacroBar) m_wndMacroBar->SetLargeIcons(large);
+}
+
+void CMainFrame::OnMacroManager() {
+    if (!theApp.m_pMacro) return;
+    m_currentMacro = 0;
+    CDlgMacros dialog(theApp.m_pMacro, &m_currentMacro, &theApp.m_macroRecording, this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnUpdateMacroManager(CCmdUI* ui) {
+    ui->Enable(theApp.m_pMacro && !g_disableMacroMgr && !theApp.m_macroRecording);
+}
+
+void CMainFrame::OnStopRecording() {
+    theApp.m_macroRecording = 0;
+    if (!theApp.m_pMacro) return;
+    AfxMessageBox(QString::fromLatin1(FinishMacroRecording(*theApp.m_pMacro, m_currentMacro).c_str()));
+    // Opens on the macro just recorded.
+    CDlgMacros dialog(theApp.m_pMacro, &m_currentMacro, &theApp.m_macroRecording, this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnPauseRecording() {
+    if (theApp.m_pMacro) theApp.m_pMacro->m_recordingPaused = !theApp.m_pMacro->m_recordingPaused;
+}
+
+void CMainFrame::OnUpdateRecordingCommands(CCmdUI* ui) {
+    ui->Enable(theApp.m_macroRecording != 0);
 }
 
 void CMainFrame::OnArrangeIcons() {

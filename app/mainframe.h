@@ -102,6 +102,11 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
     void OnToggleTextLabels();
     void OnToggleLargeIcons();
     void OnArrangeIcons();
+    void OnMacroManager();
+    void OnUpdateMacroManager(CCmdUI* ui);
+    void OnStopRecording();
+    void OnPauseRecording();
+    void OnUpdateRecordingCommands(CCmdUI* ui);
 
     CommandRouter* m_router = nullptr;
     WindowTimers* m_timers = nullptr;

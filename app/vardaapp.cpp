@@ -1,16 +1,19 @@
 #include "vardaapp.h"
 
 #include "about_dialog.h"
+#include "dlg_macros.h"
 #include "engine.h"
 #include "gui_convert.h"
 #include "gui_handles.h"
 #include "gui_help.h"
 #include "gui_instance.h"
 #include "gui_messagebox.h"
+#include "macro.h"
 #include "mainframe.h"
 #include "messages.h"
 #include "paths.h"
 #include "resources.h"
+#include "term_view.h"
 #include "winsock.h"
 
 #include <QCoreApplication>
@@ -67,6 +70,9 @@ CVardaApp::CVardaApp() {
     OnUpdateCommandUI(ID_FILE_NEW, [this](CCmdUI* ui) {
         ui->Enable(CMultiDocTemplate::HasOpener() && !m_macroRecording && !m_disableConnectDialog);
     });
+    OnCommandRange(ID_PLAY_MACRO_FIRST, ID_PLAY_MACRO_LAST, [this](UINT id) { OnPlayUserMacro(id); });
+    OnUpdateCommandUIRange(ID_PLAY_MACRO_FIRST, ID_PLAY_MACRO_LAST,
+                           [this](CCmdUI* ui) { OnUpdateUserMacro(ui); });
 }
 
 CVardaApp::~CVardaApp() = default;
@@ -121,8 +127,13 @@ BOOL CVardaApp::InitInstance() {
     GetCentralizedSettings();
 
     Step(9);
-    // The macro store joins here with the macro subsystem; until then there is none.
-    m_pMacro = nullptr;
+    delete m_pMacro;
+    m_pMacro = new CMacro; // loads the macros
+    m_pMacro->SetMessageHandler([](const std::string& text) {
+        AfxMessageBox(QString::fromLatin1(text.c_str()), MB_ICONEXCLAMATION);
+    });
+    // Replay reaches a session view once the view takes macros (it derives from CMacroTarget); the source
+    // of the active one is installed with it.
 
     Step(10);
     m_dlgSplash = std::make_unique<CDlgSplash>();
@@ -192,6 +203,9 @@ int CVardaApp::ExitInstance() {
     delete g_pDocTemplate;
     g_pDocTemplate = nullptr;
     m_dlgSplash.reset();
+    CDlgMacros::CloseRecordingWindow();
+    delete m_pMacro;
+    m_pMacro = nullptr;
     return result;
 }
 
@@ -242,6 +256,16 @@ QString FormatMacroCommandText(int macroNumber, const QString& description) {
 }
 
 QString CVardaApp::GetMacroCommandText(int macroNumber) const {
-    // The macro store supplies the descriptions once it exists; without it no macro has one.
-    return FormatMacroCommandText(macroNumber, QString());
+    const std::string description = m_pMacro ? m_pMacro->GetDescription(macroNumber) : std::string();
+    return FormatMacroCommandText(macroNumber, QString::fromLatin1(description.c_str()));
+}
+
+void CVardaApp::OnPlayUserMacro(UINT id) {
+    if (m_pMacro) m_pMacro->PlayMacro(static_cast<int>(id - ID_PLAY_MACRO_FIRST) + 1);
+}
+
+void CVardaApp::OnUpdateUserMacro(CCmdUI* ui) {
+    const int number = static_cast<int>(ui->m_nID - ID_PLAY_MACRO_FIRST) + 1;
+    ui->Enable(m_pMacro && m_pMacro->HasKeystrokes(number) && !m_macroRecording && GetActiveTermView());
+    ui->SetText(GetMacroCommandText(number));
 }

@@ -49,6 +49,9 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     void OnUpdateToggleSplash(CCmdUI* ui);
     // "Macro: " and the description, or "Macro 07" for a macro without one.
     QString GetMacroCommandText(int macroNumber) const;
+    // Commands 32896 to 32907: play macro id - 32895 in the active session view.
+    void OnPlayUserMacro(UINT id);
+    void OnUpdateUserMacro(CCmdUI* ui);
     int LoadDefaultConnections();
     // The application's own text: string 57344.
     static QString AppTitle();

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
+#include <QToolBar>
 
 namespace {
 const char* const kCommandIdProperty = "commandId";
@@ -143,7 +144,9 @@ void CommandRouter::UpdateAction(QAction* action) const {
     } else if (action->isCheckable()) {
         action->setChecked(false);
     }
-    if (ui.m_text && action->text() != *ui.m_text) action->setText(*ui.m_text);
+    // As on Windows, a new text renames a menu entry; a toolbar button keeps its label.
+    const bool toolbarButton = qobject_cast<QToolBar*>(action->parent()) != nullptr;
+    if (ui.m_text && !toolbarButton && action->text() != *ui.m_text) action->setText(*ui.m_text);
 }
 
 void CommandRouter::UpdateActions(const QList<QAction*>& actions) const {
