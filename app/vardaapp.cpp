@@ -1,6 +1,7 @@
 #include "vardaapp.h"
 
 #include "about_dialog.h"
+#include "child_frame.h"
 #include "dlg_macros.h"
 #include "engine.h"
 #include "gui_convert.h"
@@ -118,6 +119,7 @@ BOOL CVardaApp::InitInstance() {
     Step(6);
     g_pDocTemplate = new CMultiDocTemplate(IDR_SESSIONTYPE);
     AddDocTemplate(g_pDocTemplate);
+    InstallSessionTemplate();
 
     Step(7);
     InstallWindowPostHook();

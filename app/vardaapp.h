@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gui_font.h"
+#include "session_request.h"
 #include "settings_link.h"
 #include "winapp.h"
 
@@ -28,6 +29,8 @@ class CQVAuthCommandLineInfo : public CCommandLineInfo {
   public:
     void ParseParam(const char* param, BOOL isFlag, BOOL isLast) override;
 };
+
+constexpr int kMaxDefaultConns = 12;
 
 class CVardaApp : public CWinApp, public CVardaAppSettings {
   public:
@@ -77,6 +80,7 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     BYTE m_showSplash = 1;
     int m_defaultConnCursor = 0;
     int m_defaultConnCount = 0;
+    struct_default_conn m_defaultConns[kMaxDefaultConns] = {};
     BYTE m_macroRecording = 0;
     int m_macroCount = 0;
 

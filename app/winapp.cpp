@@ -97,6 +97,17 @@ void CWinApp::LoadStdProfileSettings(UINT maxRecentFiles) {
     m_pRecentFileList->ReadList();
 }
 
+void CWinApp::AddToRecentFileList(const char* name) {
+    if (!name || !m_pRecentFileList || m_pRecentFileList->m_arrNames.empty()) return;
+    std::vector<std::string>& names = m_pRecentFileList->m_arrNames;
+    size_t i = 0;
+    while (i + 1 < names.size() && names[i] != name)
+        ++i;
+    for (; i > 0; --i)
+        names[i] = names[i - 1];
+    names[0] = name;
+}
+
 UINT CWinApp::GetProfileInt(const char* section, const char* entry, int defaultValue) const {
     return GetAppProfileInt(section, entry, defaultValue);
 }

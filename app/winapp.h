@@ -66,6 +66,8 @@ class CWinApp : public CCmdTarget {
     BOOL ProcessShellCommand(CCommandLineInfo& info);
     void AddDocTemplate(CMultiDocTemplate* docTemplate) { m_docTemplates.push_back(docTemplate); }
     void LoadStdProfileSettings(UINT maxRecentFiles);
+    // The framework's handling: the name goes to the top of the recent-file list, an equal entry leaves it.
+    virtual void AddToRecentFileList(const char* name);
 
     UINT GetProfileInt(const char* section, const char* entry, int defaultValue) const;
     BOOL WriteProfileInt(const char* section, const char* entry, int value);

@@ -1,0 +1,82 @@
+#include "child_frame.h"
+
+#include "mainframe.h"
+#include "resources.h"
+#include "term_view.h"
+#include "vardaapp.h"
+#include "winapp.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QPointer>
+
+void CVardaDoc::OnCloseDocument() {
+    if (m_frame) m_frame->close();
+}
+
+void CVardaDoc::SetPathName(const char* name, BOOL addToMRU) {
+    m_strPathName = name ? name : "";
+    SetTitle(m_strPathName);
+    if (addToMRU) theApp.AddToRecentFileList(m_strPathName.c_str());
+}
+
+void CVardaDoc::SetTitle(const std::string& title) {
+    m_strTitle = title;
+    if (m_frame) m_frame->OnUpdateFrameTitle();
+}
+
+CChildFrame::CChildFrame() : m_document(this) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(LoadIconResource(IDR_SESSIONTYPE));
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        if (m_view && ((before ^ now) & Qt::WindowActive)) m_view->OnActivateView((now & Qt::WindowActive) != 0);
+    });
+}
+
+CChildFrame::~CChildFrame() = default;
+
+void CChildFrame::SetView(CVardaView* view) {
+    m_view = view;
+    setWidget(view);
+}
+
+void CChildFrame::OnUpdateFrameTitle() {
+    setWindowTitle(QString::fromLocal8Bit(m_document.GetTitle().c_str()));
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+    QMdiSubWindow::closeEvent(event);
+    if (event->isAccepted() && m_view) m_view->OnDestroy();
+}
+
+CChildFrame* OpenSessionWindow(QMdiArea* area, const char* path) {
+    if (!area) return nullptr;
+    auto* frame = new CChildFrame;
+    frame->PreCreateWindow();
+    auto* view = new CVardaView;
+    frame->SetView(view);
+    area->addSubWindow(frame);
+    CVardaDoc* doc = frame->GetActiveDocument();
+    if (path) {
+        doc->OnOpenDocument(path);
+        doc->SetPathName(path, TRUE);
+    } else {
+        doc->OnNewDocument();
+    }
+    QPointer<CChildFrame> guard(frame);
+    view->OnInitialUpdate();
+    if (!guard) return nullptr;
+    if (view->IsClosing()) return nullptr;
+    frame->show();
+    area->setActiveSubWindow(frame);
+    view->setFocus();
+    return frame;
+}
+
+void InstallSessionTemplate() {
+    CMultiDocTemplate::SetOpener([](const char* path, BOOL) {
+        CMainFrame* frame = theApp.MainFrame();
+        if (!frame) return false;
+        return OpenSessionWindow(frame->MdiArea(), path) != nullptr;
+    });
+}
