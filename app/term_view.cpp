@@ -8,12 +8,13 @@
 #include "gui_timers.h"
 #include "key_maps.h"
 #include "key_translate.h"
-#include "macro_hooks.h"
+#include "macro.h"
 #include "mainframe.h"
 #include "screen_fonts.h"
 #include "term_functions.h"
 #include "vardaapp.h"
 #include "virtual_keys.h"
+#include "wnd_rec_warn.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -31,7 +32,6 @@ std::vector<CVardaView*> g_viewList;
 int MakNewView;
 CVardaView* g_pNewestView;
 int g_ctrlAlone;
-struct_session_macro_hooks g_sessionMacroHooks;
 std::function<void(CVardaView*, bool)> g_viewPrintScreen;
 
 namespace {
@@ -237,8 +237,8 @@ void CVardaView::OnTimer(UINT id) {
         int result = ReceiveScreen(m_pConn, -1, &scratch);
         if (IsPollFailure(result)) {
             ConnectionGone();
-        } else if (result == RD_OK && m_macroWaiting == 1 && g_sessionMacroHooks.resumePlay) {
-            g_sessionMacroHooks.resumePlay(this);
+        } else if (result == RD_OK && m_macroWaiting == 1 && theApp.m_pMacro) {
+            theApp.m_pMacro->ResumePlay(this);
         }
     } else if (id == IDT_CURSOR_BLINK) {
         BlinkCursor();
@@ -307,10 +307,13 @@ void CVardaView::OnDestroy() {
     if (theApp.m_macroRecording) {
         AfxMessageBox(QString::fromLatin1(kRecordingLostText));
         CMainFrame* frame = main_frame();
-        if (g_sessionMacroHooks.deleteMacro && frame) g_sessionMacroHooks.deleteMacro(frame->m_currentMacro);
+        if (theApp.m_pMacro && frame) theApp.m_pMacro->DeleteMacro(frame->m_currentMacro);
         theApp.m_macroRecording = 0;
     }
-    if (g_sessionMacroHooks.closeRecordingIndicator) g_sessionMacroHooks.closeRecordingIndicator();
+    if (g_pRecWarnWnd) {
+        delete g_pRecWarnWnd;
+        g_pRecWarnWnd = nullptr;
+    }
 }
 
 // ----- painting -----
@@ -580,9 +583,9 @@ bool CVardaView::OnChar(UINT ch, UINT, UINT flags) {
 }
 
 void CVardaView::RecordKeystroke(char character, int function, bool literal) {
-    if (!theApp.m_macroRecording || !g_sessionMacroHooks.recordKeystroke) return;
+    if (!theApp.m_macroRecording || !theApp.m_pMacro) return;
     CMainFrame* frame = main_frame();
-    if (frame) g_sessionMacroHooks.recordKeystroke(frame->m_currentMacro, character, function, literal);
+    if (frame) theApp.m_pMacro->RecordKeystroke(frame->m_currentMacro, character, function, literal);
 }
 
 void CVardaView::ApplyRepaint(const struct_repaint& repaint) {
@@ -625,7 +628,7 @@ void CVardaView::DoTermFunc(int code) {
     // Printing and replay may run event loops of their own, in which the window can close.
     QPointer<CVardaView> self(this);
     if (outcome.printScreen && g_viewPrintScreen) g_viewPrintScreen(this, false);
-    if (self && outcome.playMacro && g_sessionMacroHooks.playMacro) g_sessionMacroHooks.playMacro(outcome.playMacro);
+    if (self && outcome.playMacro && theApp.m_pMacro) theApp.m_pMacro->PlayMacro(outcome.playMacro);
     if (!self) return;
     RecordKeystroke(0, code, false);
     if (!m_pConn || m_gone) return;

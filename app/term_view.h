@@ -6,6 +6,7 @@
 #include "engine.h"
 #include "gui_commands.h"
 #include "gui_font.h"
+#include "macro_target.h"
 #include "screen_paint.h"
 #include "session_request.h"
 #include "term_functions.h"
@@ -36,7 +37,7 @@ constexpr UINT SIZE_RESTORED = 0;
 constexpr UINT SIZE_MINIMIZED = 1;
 constexpr UINT SIZE_MAXIMIZED = 2;
 
-class CVardaView : public QWidget, public CCmdTarget {
+class CVardaView : public QWidget, public CCmdTarget, public CMacroTarget {
     Q_OBJECT
   public:
     explicit CVardaView(QWidget* parent = nullptr);
@@ -77,8 +78,8 @@ class CVardaView : public QWidget, public CCmdTarget {
     bool OnSysKeyDown(UINT virtualKey, UINT repeatCount, UINT flags, bool shift, bool ctrl, bool alt);
     // Returns whether the character was taken.
     bool OnChar(UINT character, UINT repeatCount, UINT flags);
-    void DoTermFunc(int code);
-    void TypeChar(unsigned int character);
+    void DoTermFunc(int code) override;
+    void TypeChar(unsigned int character) override;
     void OnSpecify() { DoTermFunc(TF_SPECIFY); }
     void OnXmit() { DoTermFunc(TF_XMIT); }
     void OnToggleLocal() { DoTermFunc(TF_TOGGLE_RECEIVE); }
@@ -112,9 +113,7 @@ class CVardaView : public QWidget, public CCmdTarget {
     std::string m_logFileName;
     int m_slot = 0;
     struct_conn* m_pConn = nullptr;
-    BYTE m_macroWaiting = 0;
-    int m_macroStep = 0;
-    int m_macroNumber = 0;
+    // The replay state (m_macroWaiting, m_macroStep, m_macroNumber) comes with CMacroTarget.
 
   protected:
     bool event(QEvent* event) override;

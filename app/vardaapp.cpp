@@ -134,8 +134,8 @@ BOOL CVardaApp::InitInstance() {
     m_pMacro->SetMessageHandler([](const std::string& text) {
         AfxMessageBox(QString::fromLatin1(text.c_str()), MB_ICONEXCLAMATION);
     });
-    // Replay reaches a session view once the view takes macros (it derives from CMacroTarget); the source
-    // of the active one is installed with it.
+    // Replay goes into the active session view.
+    m_pMacro->SetActiveTargetSource([]() -> CMacroTarget* { return GetActiveTermView(); });
 
     Step(10);
     m_dlgSplash = std::make_unique<CDlgSplash>();
