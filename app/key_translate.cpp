@@ -176,3 +176,9 @@ struct_key_message TranslateKeyEvent(const struct_key_event& e) {
     if (e.release) m.keyFlags |= KF_REPEAT | KF_UP;
     return m;
 }
+
+unsigned CharacterWithModifiers(unsigned c, bool ctrl, bool alt) {
+    if (!ctrl || alt) return c;
+    if ((c >= 'a' && c <= 'z') || (c >= '@' && c <= '_')) return c & 0x1F;
+    return 0;
+}

@@ -40,3 +40,7 @@ struct struct_key_message {
 };
 
 struct_key_message TranslateKeyEvent(const struct_key_event& event);
+
+// The character a key with Ctrl held gives: letters and @ [ \ ] ^ _ become control codes 1-31, anything
+// else none (0). Without Ctrl (or with Ctrl and Alt, the AltGr of some keyboards) the character itself.
+unsigned CharacterWithModifiers(unsigned character, bool ctrl, bool alt);

@@ -372,7 +372,7 @@ void CVardaView::FillPaintInput(struct_paint_input* in, int originY, int lineHei
     char* screen = nullptr;
     char* status = nullptr;
     struct_screen_buf* buf = nullptr;
-    if (m_pConn && GetScreenPointers(m_pConn, &screen, &status, &buf) != 0) {
+    if (m_pConn && GetScreenPointers(m_pConn, &screen, &status, &buf) == 0) {
         in->screen = screen;
         in->status = status;
         in->fieldWords = buf ? buf->ibmAttrs : nullptr;
@@ -525,7 +525,7 @@ void CVardaView::keyPressEvent(QKeyEvent* e) {
     OnKeyDown(m.virtualKey, repeat, m.keyFlags, m.shift, m.ctrl, m.alt);
     const QString text = e->text();
     for (QChar c : text)
-        OnChar(c.unicode(), repeat, m.keyFlags);
+        if (unsigned ch = CharacterWithModifiers(c.unicode(), m.ctrl, m.alt)) OnChar(ch, repeat, m.keyFlags);
     e->accept();
 }
 

@@ -75,6 +75,14 @@ TEST(KeyTranslate, RepeatReleaseAndModifierStates) {
     EXPECT_TRUE(m.keyFlags & KF_ALTDOWN);
 }
 
+TEST(KeyTranslate, ControlCharacters) {
+    EXPECT_EQ(CharacterWithModifiers('a', true, false), 1u);
+    EXPECT_EQ(CharacterWithModifiers('[', true, false), 27u);
+    EXPECT_EQ(CharacterWithModifiers('1', true, false), 0u);
+    EXPECT_EQ(CharacterWithModifiers('a', false, false), static_cast<unsigned>('a'));
+    EXPECT_EQ(CharacterWithModifiers('@', true, true), static_cast<unsigned>('@')) << "AltGr";
+}
+
 class KeyMapsThroughQt : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -1,0 +1,443 @@
+// Session windows against the scripted test host, as a user drives them: open a session, the host writes a
+// screen, the view paints it, keys typed into the view reach the host as the family's records, and the host
+// closing ends the session with its message and frees the slot.
+#include "shell_fixture.h"
+
+#include "child_frame.h"
+#include "dlg_hostname.h"
+#include "gui_convert.h"
+#include "hires_toolbar.h"
+#include "ibm5250_fixture.h"
+#include "macro.h"
+#include "term_view.h"
+#include "test_host.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QTest>
+#include <QThread>
+
+#include <sys/socket.h>
+
+namespace {
+
+using testhost::Bytes;
+using testhost::Millis;
+using testhost::NegotiationOptions;
+using testhost::TestHost;
+
+Bytes ToBytes(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+std::string T27(const std::string& ascii) {
+    std::string out(ascii);
+    for (char& c : out)
+        c = static_cast<char>(Asc2Ebc[static_cast<BYTE>(c)]);
+    return out;
+}
+
+template <typename Condition> bool WaitUntil(Condition done, int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Closed windows are deleted from the event loop, which a test does not run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+constexpr int kCellWidth = 10, kLineHeight = 20, kOrigin = 6;
+
+class SessionView : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(Start());
+    }
+    void TearDown() override {
+        CDialogHostname::SetRunner(nullptr);
+        ShellTest::TearDown();
+    }
+
+    // Opens a session through the New Connection dialog, answered with these entries.
+    CVardaView* OpenWithDialog(int port, const char* emulation, const char* station = "",
+                               const char* host = "127.0.0.1") {
+        CDialogHostname::SetRunner([=](CDialogHostname* dialog) {
+            dialog->HostBox()->setEditText(QString::fromLatin1(host));
+            dialog->StationBox()->setEditText(QString::fromLatin1(station));
+            dialog->PortEdit()->setText(port ? QString::number(port) : QString());
+            dialog->EmulationBox()->setEditText(QString::fromLatin1(emulation));
+            return IDOK;
+        });
+        g_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
+        CDialogHostname::SetRunner(nullptr);
+        return GetActiveTermView();
+    }
+
+    // The screen as PaintScreen draws it onto an image, in cells of a fixed size.
+    QImage Render(CVardaView* view) {
+        QImage image(2 * kOrigin + 80 * kCellWidth, 2 * kOrigin + 26 * kLineHeight, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        painter.setFont(theApp.m_pScreenFont->Font());
+        view->PaintScreen(painter, kOrigin, kOrigin, kCellWidth, kLineHeight, false, false);
+        return image;
+    }
+    static COLORREF CellBack(const QImage& image, int row, int column) {
+        return RefFromColor(image.pixelColor(kOrigin + column * kCellWidth + 1, kOrigin + row * kLineHeight + 1));
+    }
+    static bool CellHasColor(const QImage& image, int row, int column, COLORREF color) {
+        for (int y = 0; y < kLineHeight; ++y)
+            for (int x = 0; x < kCellWidth; ++x)
+                if (RefFromColor(image.pixelColor(kOrigin + column * kCellWidth + x, kOrigin + row * kLineHeight + y)) ==
+                    color)
+                    return true;
+        return false;
+    }
+
+    std::string Screen(CVardaView* view, int position, int length) {
+        char* screen = nullptr;
+        char* status = nullptr;
+        if (!view->m_pConn || GetScreenPointers(view->m_pConn, &screen, &status) != 0) return "";
+        return std::string(screen + position, static_cast<size_t>(length));
+    }
+
+    bool HasBox(const char* text, const char* caption) const {
+        for (const MessageBoxCall& call : boxes)
+            if (call.text == QLatin1String(text) && call.caption == QLatin1String(caption)) return true;
+        return false;
+    }
+
+    // The host closes; the session must end with its message and give its slot back.
+    void ExpectSessionEndsWhenHostCloses(CVardaView* view, TestHost& host) {
+        QPointer<CVardaView> alive(view);
+        int slot = view->m_slot;
+        ASSERT_TRUE(host.waitDone(Millis(5000))) << host.scriptError();
+        ASSERT_TRUE(WaitUntil([&] { return alive.isNull(); })) << "the window closes";
+        EXPECT_TRUE(HasBox("The connection to the host closed", "Connection gone"));
+        EXPECT_EQ(g_connTable[slot].inUse, 0);
+        EXPECT_EQ(Frame()->m_openSessions, 0);
+        EXPECT_TRUE(g_viewList.empty());
+    }
+};
+
+TEST_F(SessionView, T27FormPaintedTypedTransmittedAndClosed) {
+    const std::string form = T27("\x14" "Name:\x1F" + std::string(10, ' ') + "\x1E\x1B" "W");
+    TestHost host;
+    host.negotiate().sendRecord(ToBytes(form)).expectRecord().close().start();
+    CVardaView* view = OpenWithDialog(host.port(), "Unisys T27", "ST%d");
+    ASSERT_TRUE(view) << host.scriptError();
+    ASSERT_TRUE(view->m_connected);
+    EXPECT_EQ(GetTermType(view->m_slot), TT_TD830);
+    ASSERT_TRUE(WaitUntil([&] { return Screen(view, 0, 5) == "Name:"; })) << host.scriptError();
+
+    // Title, session text and the remembered entry; the station text was never a format.
+    const std::string station = "ST" + std::to_string(view->m_slot);
+    EXPECT_EQ(view->Frame()->windowTitle().toStdString(), station + " on 127.0.0.1 - Connected");
+    EXPECT_EQ(view->GetDocument()->GetPathName(),
+              "Connection 127.0.0.1,Unisys T27,ST%d," + std::to_string(host.port()));
+    EXPECT_EQ(theApp.m_recentHosts.front(), "127.0.0.1:ST%d");
+
+    QImage image = Render(view);
+    EXPECT_EQ(CellBack(image, 0, 1), theApp.m_attrBack[0]);
+    EXPECT_TRUE(CellHasColor(image, 0, 5, kDelimiterFill)) << "the US delimiter is a yellow triangle";
+    EXPECT_EQ(CellBack(image, 0, 8), theApp.m_activeBack) << "the field with the cursor";
+    EXPECT_EQ(CellBack(image, 0, 20), theApp.m_attrBack[0]);
+    EXPECT_EQ(CellBack(image, 24, 40), theApp.m_statusBack) << "status line";
+
+    QTest::keyClicks(view, "smith");
+    EXPECT_EQ(Screen(view, 6, 5), "SMITH") << "typed upper-case";
+    QTest::keyClick(view, Qt::Key_F12);
+    ASSERT_TRUE(WaitUntil([&] { return !host.records().empty(); })) << host.scriptError();
+    // The whole field goes, as the transmit-to-cursor setting is off.
+    EXPECT_EQ(host.records()[0], ToBytes(T27("SMITH     ")));
+    ExpectSessionEndsWhenHostCloses(view, host);
+}
+
+TEST_F(SessionView, Ibm3270LoginPaintedTypedAndSent) {
+    using namespace ibm3270test;
+    const std::string login = "\xF5\xC3" + SBA(0) + SF(0x60) + E("USER ID:") + SF(0x40) + "\x13" + SBA(19) +
+                              SF(0x60) + SBA(80) + SF(0x60) + E("PASSWORD:") + SF(0x4C) + SBA(99) + SF(0x60);
+    TestHost host;
+    NegotiationOptions options;
+    options.terminalTypes = {"IBM-3278-2"};
+    host.negotiate(options).sendRecord(ToBytes(login)).expectRecord().close().start();
+    CVardaView* view = OpenWithDialog(host.port(), "IBM 3278");
+    ASSERT_TRUE(view) << host.scriptError();
+    EXPECT_EQ(GetTermType(view->m_slot), TT_IBM3270);
+    ASSERT_TRUE(WaitUntil([&] { return Screen(view, 81, 9) == "PASSWORD:"; })) << host.scriptError();
+    EXPECT_EQ(view->Frame()->windowTitle().toStdString(), "127.0.0.1 - Connected");
+
+    QTest::keyClicks(view, "user1");
+    QTest::keyClick(view, Qt::Key_Tab);
+    QTest::keyClicks(view, "secret");
+    QImage image = Render(view);
+    EXPECT_EQ(CellBack(image, 0, 2), theApp.m_attrBack[0]);
+    EXPECT_EQ(CellBack(image, 1, 13), theApp.m_secureColor) << "the password field is hidden";
+    EXPECT_FALSE(CellHasColor(image, 1, 13, theApp.m_attrFore[0])) << "its characters do not show";
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return !host.records().empty(); })) << host.scriptError();
+    EXPECT_EQ(host.records()[0], ToBytes("\x7D" + A(97) + SBA(10) + E("USER1") + SBA(91) + E("SECRET")));
+    ExpectSessionEndsWhenHostCloses(view, host);
+}
+
+TEST_F(SessionView, Ibm5250SignOnPaintedTypedAndSent) {
+    using namespace ibm5250test;
+    const std::string signOn = HostHeader() + ESC(0x40) + WTD(0x00, 0x18) +
+                               B({0x01, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}) + SBA(1, 35) +
+                               E("Sign On") + SBA(6, 17) + E("User") + SBA(6, 52) +
+                               SF(FFW(0x40, 0x00), 0x24, 10) + SBA(7, 17) + E("Password") + SBA(7, 52) +
+                               SF(FFW(0x40, 0x00), 0x27, 10) + SBA(8, 17) + E("Program") + SBA(8, 52) +
+                               SF(FFW(0x40, 0x05), 0x24, 6) + IC(6, 53) + ESC(0x52) + B({0x00, 0x00});
+    TestHost host;
+    NegotiationOptions options;
+    options.terminalTypes = {"IBM-3179-2"};
+    host.negotiate(options).sendRecord(ToBytes(signOn)).expectRecord().close().start();
+    CVardaView* view = OpenWithDialog(host.port(), "IBM 5250");
+    ASSERT_TRUE(view) << host.scriptError();
+    EXPECT_EQ(GetTermType(view->m_slot), TT_IBM5250);
+    ASSERT_TRUE(WaitUntil([&] { return Screen(view, P(1, 35), 7) == "Sign On"; })) << host.scriptError();
+
+    QImage image = Render(view);
+    EXPECT_EQ(CellBack(image, 0, 35), theApp.m_attrBack[0]);
+    EXPECT_EQ(CellBack(image, 5, 51), theApp.m_uninitColor) << "attribute cell";
+    EXPECT_EQ(CellBack(image, 5, 55), theApp.m_activeBack) << "the field with the cursor";
+    EXPECT_EQ(CellBack(image, 6, 55), theApp.m_secureColor) << "the password field";
+
+    QTest::keyClicks(view, "qsecofr");
+    QTest::keyClick(view, Qt::Key_Plus, Qt::KeypadModifier); // Field Exit, and no '+' typed
+    QTest::keyClicks(view, "secret");
+    QTest::keyClick(view, Qt::Key_Plus, Qt::KeypadModifier);
+    QTest::keyClicks(view, "42");
+    QTest::keyClick(view, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(Screen(view, P(8, 53), 6), "000042");
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return !host.records().empty(); })) << host.scriptError();
+    EXPECT_EQ(host.records()[0], ToBytes(Rec(0, 0x03,
+                                             B({6, 53, 0xF1}) + B({0x11, 6, 53}) + E("QSECOFR") +
+                                                 B({0x11, 7, 53}) + E("SECRET") + B({0x11, 8, 53}) + E("000042"))));
+    ExpectSessionEndsWhenHostCloses(view, host);
+}
+
+TEST_F(SessionView, SessionTextOpensWithoutTheDialog) {
+    TestHost host;
+    NegotiationOptions options;
+    options.terminalTypes = {"IBM-3278-2"};
+    host.negotiate(options).start();
+    bool asked = false;
+    CDialogHostname::SetRunner([&](CDialogHostname*) {
+        asked = true;
+        return IDCANCEL;
+    });
+    std::string path = "Connection 127.0.0.1,4,,"  + std::to_string(host.port());
+    ASSERT_TRUE(g_pDocTemplate->OpenDocumentFile(path.c_str(), TRUE));
+    EXPECT_FALSE(asked);
+    CVardaView* view = GetActiveTermView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->m_termType, TT_IBM3270);
+    EXPECT_EQ(view->m_port, host.port());
+    EXPECT_EQ(view->GetDocument()->GetPathName(), path);
+    EXPECT_EQ(theApp.m_pRecentFileList->m_arrNames[0], path);
+    EXPECT_TRUE(view->IsTimerActive(IDT_POLL_BASE + static_cast<UINT>(view->m_slot)));
+    EXPECT_TRUE(view->IsTimerActive(IDT_CURSOR_BLINK));
+    EXPECT_EQ(Frame()->m_openSessions, 1);
+    EXPECT_TRUE(Frame()->m_wndMacroBar->isVisibleTo(Frame())) << "the Macro toolbar shows with a session";
+
+    // The user closes the window: the connection and its slot go with it.
+    int slot = view->m_slot;
+    QPointer<CVardaView> alive(view);
+    view->Frame()->close();
+    ASSERT_TRUE(WaitUntil([&] { return alive.isNull(); }));
+    EXPECT_EQ(g_connTable[slot].inUse, 0);
+    EXPECT_FALSE(Frame()->m_wndMacroBar->isVisibleTo(Frame()));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SessionView, FailedStartsCloseTheWindowWithTheirMessage) {
+    // A port where nothing listens.
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    int deadPort = ntohs(address.sin_port);
+    ::close(probe);
+
+    struct Case {
+        const char* port;
+        const char* text;
+        const char* caption;
+    } cases[] = {
+        {"0", "Enter a TCP port number greater than zero, or leave it blank for the telnet port (23)",
+         "Bad TCP port number"},
+        {"-5", nullptr, "Bad TCP port number"},
+        {"70000", nullptr, "Bad TCP port number"},
+        {nullptr, "I was unable to connect to the host.", "Unable to connect to host"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        std::string port = c.port ? c.port : std::to_string(deadPort);
+        CDialogHostname::SetRunner([&](CDialogHostname* dialog) {
+            dialog->HostBox()->setEditText(QStringLiteral("127.0.0.1"));
+            dialog->PortEdit()->setText(QString::fromStdString(port));
+            return IDOK;
+        });
+        EXPECT_FALSE(g_pDocTemplate->OpenDocumentFile(nullptr, TRUE)) << port;
+        ASSERT_TRUE(WaitUntil([&] { return Frame()->MdiArea()->subWindowList().isEmpty(); })) << port;
+        ASSERT_EQ(boxes.size(), 1u) << port;
+        EXPECT_EQ(boxes[0].caption.toStdString(), c.caption) << port;
+        if (c.text) {
+            EXPECT_EQ(boxes[0].text.toStdString(), c.text) << port;
+        }
+        EXPECT_EQ(Frame()->m_openSessions, 0);
+        EXPECT_EQ(CountConnsInUse(), 0);
+        EXPECT_EQ(g_pNewestView, nullptr) << "a failed start leaves no newest view behind";
+        EXPECT_EQ(MakNewView, 0);
+    }
+
+    // Cancel closes the window without a word.
+    boxes.clear();
+    CDialogHostname::SetRunner([](CDialogHostname*) { return IDCANCEL; });
+    g_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
+    ASSERT_TRUE(WaitUntil([&] { return Frame()->MdiArea()->subWindowList().isEmpty(); }));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SessionView, TransmitFailureEndsTheSession) {
+    TestHost host;
+    host.negotiate().start();
+    CVardaView* view = OpenWithDialog(host.port(), "Unisys T27");
+    ASSERT_TRUE(view && view->m_connected) << host.scriptError();
+    int slot = view->m_slot;
+    QPointer<CVardaView> alive(view);
+    // The socket can no longer send; the next transmit fails at once.
+    ASSERT_EQ(::shutdown(view->m_pConn->sock, SHUT_WR), 0);
+    QTest::keyClick(view, Qt::Key_F10); // local mode: the poll reads nothing
+    QTest::keyClick(view, Qt::Key_F12);
+    ASSERT_TRUE(WaitUntil([&] { return alive.isNull(); }));
+    EXPECT_TRUE(HasBox("The connection to the host closed", "Connection gone"));
+    EXPECT_EQ(g_connTable[slot].inUse, 0);
+}
+
+TEST_F(SessionView, KeysAndCharactersAsTheKeyMapsSay) {
+    TestHost host;
+    host.negotiate().start();
+    CVardaView* view = OpenWithDialog(host.port(), "Unisys T27");
+    ASSERT_TRUE(view && view->m_connected) << host.scriptError();
+    const int slot = view->m_slot;
+    SetScreenCursor(slot, 0);
+
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(GetScreenCursor(slot), 23 * 80) << "Cursor Up from row 0 wraps to the last row";
+    EXPECT_EQ(GetReceiveMode(slot), 0) << "a T27 cursor move goes local";
+    SetScreenCursor(slot, 79);
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(GetScreenCursor(slot), 0) << "Cursor Right at column 79 wraps on the same row";
+
+    // Enter is a local carriage return on T27 (typed as CR), keypad plus transmits and types nothing.
+    SetScreenCursor(slot, 5);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(GetScreenCursor(slot), 80);
+    QTest::keyClick(view, Qt::Key_Plus, Qt::KeypadModifier);
+    ASSERT_TRUE(WaitUntil([&] { return !host.records().empty(); }));
+    EXPECT_EQ(Screen(view, 80, 1), " ");
+    // Keypad slash is an extended key: its character is not typed.
+    QTest::keyClick(view, Qt::Key_Slash, Qt::KeypadModifier);
+    EXPECT_EQ(Screen(view, 80, 1), " ");
+
+    // Upper-casing as configured.
+    theApp.m_uppercaseInput = 0;
+    SetScreenCursor(slot, 160);
+    QTest::keyClicks(view, "a");
+    EXPECT_EQ(Screen(view, 160, 1), "a");
+    theApp.m_uppercaseInput = 1;
+    QTest::keyClicks(view, "a");
+    EXPECT_EQ(Screen(view, 161, 1), "A");
+
+    // Toggle Insert and Delete do nothing while Ctrl is held.
+    int insert = GetInsertMode(slot);
+    QTest::keyClick(view, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(GetInsertMode(slot), insert);
+    QTest::keyClick(view, Qt::Key_Insert);
+    EXPECT_NE(GetInsertMode(slot), insert);
+}
+
+TEST_F(SessionView, LoneControlAndRecording) {
+    using namespace ibm5250test;
+    TestHost host;
+    NegotiationOptions options;
+    options.terminalTypes = {"IBM-3179-2"};
+    host.negotiate(options).start();
+    CVardaView* view = OpenWithDialog(host.port(), "IBM 5250");
+    ASSERT_TRUE(view && view->m_connected) << host.scriptError();
+
+    CMacro* store = theApp.m_pMacro;
+    ASSERT_TRUE(store);
+    store->CreateMacro(MacroName(3));
+    store->SetNumberByName(MacroName(3), 3);
+    Frame()->m_currentMacro = 3;
+    theApp.m_macroRecording = 1;
+    theApp.m_uppercaseInput = 0;
+    QTest::keyClick(view, Qt::Key_F5);
+    QTest::keyClicks(view, "x");
+    // Left Ctrl pressed and released alone: Reset on a 5250 session. Held with repeat, it sets nothing new.
+    QTest::keyPress(view, Qt::Key_Control);
+    QTest::keyRelease(view, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyPress(view, Qt::Key_Control);
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyRelease(view, Qt::Key_Control, Qt::ControlModifier);
+    theApp.m_macroRecording = 0;
+
+    struct_macro_record* record = store->FindByNumber(3);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->keystrokes.size(), 3u);
+    EXPECT_EQ(record->keystrokes[0].function, TF_PF05);
+    EXPECT_FALSE(record->keystrokes[0].literal);
+    EXPECT_TRUE(record->keystrokes[1].literal);
+    EXPECT_EQ(record->keystrokes[1].character, 'x');
+    EXPECT_EQ(record->keystrokes[2].function, TF_RESET) << "only the lone Ctrl performs Reset";
+}
+
+TEST_F(SessionView, ResizeBeforeConnectingAndClosingWhileRecording) {
+    g_screenRows = -1;
+    theApp.m_autosizeFont = 1;
+    // The dialog is up: the view exists, has no connection, and is resized.
+    CDialogHostname::SetRunner([&](CDialogHostname* dialog) {
+        CVardaView* view = g_viewList.back();
+        view->OnSize(SIZE_RESTORED, 810, 500);
+        EXPECT_EQ(theApp.m_logFont.lfHeight > 0, true);
+        view->OnSize(SIZE_RESTORED, 0, 0);
+        dialog->HostBox()->setEditText(QString());
+        return IDCANCEL;
+    });
+    g_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
+    ASSERT_TRUE(WaitUntil([&] { return g_viewList.empty(); }));
+    g_screenRows = 24;
+
+    TestHost host;
+    host.negotiate().start();
+    CVardaView* view = OpenWithDialog(host.port(), "Unisys T27");
+    ASSERT_TRUE(view && view->m_connected) << host.scriptError();
+    CMacro* store = theApp.m_pMacro;
+    store->CreateMacro(MacroName(4));
+    store->SetNumberByName(MacroName(4), 4);
+    QTest::keyClicks(view, "q");
+    Frame()->m_currentMacro = 4;
+    theApp.m_macroRecording = 1;
+    QPointer<CVardaView> alive(view);
+    view->Frame()->close();
+    ASSERT_TRUE(WaitUntil([&] { return alive.isNull(); }));
+    EXPECT_TRUE(HasBox("Sorry, the macro you were recording will not be saved!", MessageBoxTitle().toLatin1().data()));
+    EXPECT_FALSE(store->Exists(4));
+    EXPECT_EQ(theApp.m_macroRecording, 0);
+}
+
+} // namespace
