@@ -67,6 +67,7 @@ CChildFrame* OpenSessionWindow(QMdiArea* area, const char* path) {
     view->OnInitialUpdate();
     if (!guard) return nullptr;
     if (view->IsClosing()) return nullptr;
+    frame->adjustSize();
     frame->show();
     area->setActiveSubWindow(frame);
     view->setFocus();

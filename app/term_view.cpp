@@ -89,6 +89,15 @@ CVardaDoc* CVardaView::GetDocument() const {
     return frame ? frame->GetActiveDocument() : nullptr;
 }
 
+QSize CVardaView::sizeHint() const {
+    int rows = m_pConn && m_pConn->rows > 0 ? m_pConn->rows : ClampedScreenRows(g_screenRows);
+    const CFont* font = m_pScreenFont ? m_pScreenFont.get() : theApp.m_pScreenFont.get();
+    if (!font || !font->IsCreated()) return QSize(81 * 8, (rows + 2) * 16);
+    TEXTMETRIC tm = GetTextMetrics(*font, this);
+    return QSize(81 * std::max(1, static_cast<int>(tm.tmAveCharWidth)),
+                 (rows + 2) * std::max(1, static_cast<int>(tm.tmHeight + tm.tmExternalLeading)));
+}
+
 bool CVardaView::IsTimerActive(UINT id) const {
     return m_timers->IsActive(id);
 }

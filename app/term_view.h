@@ -90,6 +90,8 @@ class CVardaView : public QWidget, public CCmdTarget, public CMacroTarget {
     HWND Handle() const { return m_hWnd; }
     bool IsTimerActive(UINT id) const;
     bool IsClosing() const { return m_closing; }
+    // A new window starts at the size of the screen in the application's font, as the frame then keeps it.
+    QSize sizeHint() const override;
 
     int m_curRow = 0, m_curCol = 0;
     LOGFONT m_logFont{};
