@@ -28,9 +28,11 @@ void CVardaDoc::SetTitle(const std::string& title) {
 CChildFrame::CChildFrame() : m_document(this) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(LoadIconResource(IDR_SESSIONTYPE));
-    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
-        if (m_view && ((before ^ now) & Qt::WindowActive)) m_view->OnActivateView((now & Qt::WindowActive) != 0);
-    });
+    connect(this, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates before, Qt::WindowStates now) {
+                if (m_view && ((before ^ now) & Qt::WindowActive))
+                    m_view->OnActivateView((now & Qt::WindowActive) != 0);
+            });
 }
 
 CChildFrame::~CChildFrame() = default;

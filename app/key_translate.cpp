@@ -21,40 +21,55 @@ struct key_row {
 
 // Keys away from the numeric pad.
 const key_row kMainKeys[] = {
-    {Qt::Key_Escape, VK_ESCAPE, 0x01, false},     {Qt::Key_Tab, VK_TAB, 0x0F, false},
-    {Qt::Key_Backtab, VK_TAB, 0x0F, false},       {Qt::Key_Backspace, VK_BACK, 0x0E, false},
-    {Qt::Key_Return, VK_RETURN, 0x1C, false},     {Qt::Key_Enter, VK_RETURN, 0x1C, true},
-    {Qt::Key_Insert, VK_INSERT, 0x52, true},      {Qt::Key_Delete, VK_DELETE, 0x53, true},
-    {Qt::Key_Pause, VK_PAUSE, 0x45, false},       {Qt::Key_Print, VK_SNAPSHOT, 0x37, true},
-    {Qt::Key_Clear, VK_CLEAR, 0x4C, false},       {Qt::Key_Home, VK_HOME, 0x47, true},
-    {Qt::Key_End, VK_END, 0x4F, true},            {Qt::Key_Left, VK_LEFT, 0x4B, true},
-    {Qt::Key_Up, VK_UP, 0x48, true},              {Qt::Key_Right, VK_RIGHT, 0x4D, true},
-    {Qt::Key_Down, VK_DOWN, 0x50, true},          {Qt::Key_PageUp, VK_PRIOR, 0x49, true},
-    {Qt::Key_PageDown, VK_NEXT, 0x51, true},      {Qt::Key_Shift, VK_SHIFT, 0x2A, false},
-    {Qt::Key_Control, VK_CONTROL, 0x1D, false},   {Qt::Key_Alt, VK_MENU, 0x38, false},
-    {Qt::Key_AltGr, VK_MENU, 0x38, true},         {Qt::Key_Meta, kVkLeftWin, 0x5B, true},
-    {Qt::Key_Super_L, kVkLeftWin, 0x5B, true},    {Qt::Key_Menu, kVkApps, 0x5D, true},
-    {Qt::Key_CapsLock, VK_CAPITAL, 0x3A, false},  {Qt::Key_NumLock, VK_NUMLOCK, 0x45, true},
-    {Qt::Key_ScrollLock, VK_SCROLL, 0x46, false}, {Qt::Key_Space, VK_SPACE, 0x39, false},
+    {Qt::Key_Escape, VK_ESCAPE, 0x01, false},
+    {Qt::Key_Tab, VK_TAB, 0x0F, false},
+    {Qt::Key_Backtab, VK_TAB, 0x0F, false},
+    {Qt::Key_Backspace, VK_BACK, 0x0E, false},
+    {Qt::Key_Return, VK_RETURN, 0x1C, false},
+    {Qt::Key_Enter, VK_RETURN, 0x1C, true},
+    {Qt::Key_Insert, VK_INSERT, 0x52, true},
+    {Qt::Key_Delete, VK_DELETE, 0x53, true},
+    {Qt::Key_Pause, VK_PAUSE, 0x45, false},
+    {Qt::Key_Print, VK_SNAPSHOT, 0x37, true},
+    {Qt::Key_Clear, VK_CLEAR, 0x4C, false},
+    {Qt::Key_Home, VK_HOME, 0x47, true},
+    {Qt::Key_End, VK_END, 0x4F, true},
+    {Qt::Key_Left, VK_LEFT, 0x4B, true},
+    {Qt::Key_Up, VK_UP, 0x48, true},
+    {Qt::Key_Right, VK_RIGHT, 0x4D, true},
+    {Qt::Key_Down, VK_DOWN, 0x50, true},
+    {Qt::Key_PageUp, VK_PRIOR, 0x49, true},
+    {Qt::Key_PageDown, VK_NEXT, 0x51, true},
+    {Qt::Key_Shift, VK_SHIFT, 0x2A, false},
+    {Qt::Key_Control, VK_CONTROL, 0x1D, false},
+    {Qt::Key_Alt, VK_MENU, 0x38, false},
+    {Qt::Key_AltGr, VK_MENU, 0x38, true},
+    {Qt::Key_Meta, kVkLeftWin, 0x5B, true},
+    {Qt::Key_Super_L, kVkLeftWin, 0x5B, true},
+    {Qt::Key_Menu, kVkApps, 0x5D, true},
+    {Qt::Key_CapsLock, VK_CAPITAL, 0x3A, false},
+    {Qt::Key_NumLock, VK_NUMLOCK, 0x45, true},
+    {Qt::Key_ScrollLock, VK_SCROLL, 0x46, false},
+    {Qt::Key_Space, VK_SPACE, 0x39, false},
 };
 
 // Keys of the numeric pad (Qt marks them with the keypad modifier): with Num Lock on they give the digits,
 // with it off the editing keys, which then come without the extended flag.
 const key_row kPadKeys[] = {
-    {Qt::Key_0, VK_NUMPAD0, 0x52, false},       {Qt::Key_1, VK_NUMPAD1, 0x4F, false},
-    {Qt::Key_2, VK_NUMPAD2, 0x50, false},       {Qt::Key_3, VK_NUMPAD3, 0x51, false},
-    {Qt::Key_4, VK_NUMPAD4, 0x4B, false},       {Qt::Key_5, VK_NUMPAD5, 0x4C, false},
-    {Qt::Key_6, VK_NUMPAD6, 0x4D, false},       {Qt::Key_7, VK_NUMPAD7, 0x47, false},
-    {Qt::Key_8, VK_NUMPAD8, 0x48, false},       {Qt::Key_9, VK_NUMPAD9, 0x49, false},
-    {Qt::Key_Period, VK_DECIMAL, 0x53, false},  {Qt::Key_Comma, VK_DECIMAL, 0x53, false},
-    {Qt::Key_Insert, VK_INSERT, 0x52, false},   {Qt::Key_End, VK_END, 0x4F, false},
-    {Qt::Key_Down, VK_DOWN, 0x50, false},       {Qt::Key_PageDown, VK_NEXT, 0x51, false},
-    {Qt::Key_Left, VK_LEFT, 0x4B, false},       {Qt::Key_Clear, VK_CLEAR, 0x4C, false},
-    {Qt::Key_Right, VK_RIGHT, 0x4D, false},     {Qt::Key_Home, VK_HOME, 0x47, false},
-    {Qt::Key_Up, VK_UP, 0x48, false},           {Qt::Key_PageUp, VK_PRIOR, 0x49, false},
-    {Qt::Key_Delete, VK_DELETE, 0x53, false},   {Qt::Key_Enter, VK_RETURN, 0x1C, true},
-    {Qt::Key_Return, VK_RETURN, 0x1C, true},    {Qt::Key_Plus, VK_ADD, 0x4E, false},
-    {Qt::Key_Minus, VK_SUBTRACT, 0x4A, false},  {Qt::Key_Asterisk, VK_MULTIPLY, 0x37, false},
+    {Qt::Key_0, VK_NUMPAD0, 0x52, false},      {Qt::Key_1, VK_NUMPAD1, 0x4F, false},
+    {Qt::Key_2, VK_NUMPAD2, 0x50, false},      {Qt::Key_3, VK_NUMPAD3, 0x51, false},
+    {Qt::Key_4, VK_NUMPAD4, 0x4B, false},      {Qt::Key_5, VK_NUMPAD5, 0x4C, false},
+    {Qt::Key_6, VK_NUMPAD6, 0x4D, false},      {Qt::Key_7, VK_NUMPAD7, 0x47, false},
+    {Qt::Key_8, VK_NUMPAD8, 0x48, false},      {Qt::Key_9, VK_NUMPAD9, 0x49, false},
+    {Qt::Key_Period, VK_DECIMAL, 0x53, false}, {Qt::Key_Comma, VK_DECIMAL, 0x53, false},
+    {Qt::Key_Insert, VK_INSERT, 0x52, false},  {Qt::Key_End, VK_END, 0x4F, false},
+    {Qt::Key_Down, VK_DOWN, 0x50, false},      {Qt::Key_PageDown, VK_NEXT, 0x51, false},
+    {Qt::Key_Left, VK_LEFT, 0x4B, false},      {Qt::Key_Clear, VK_CLEAR, 0x4C, false},
+    {Qt::Key_Right, VK_RIGHT, 0x4D, false},    {Qt::Key_Home, VK_HOME, 0x47, false},
+    {Qt::Key_Up, VK_UP, 0x48, false},          {Qt::Key_PageUp, VK_PRIOR, 0x49, false},
+    {Qt::Key_Delete, VK_DELETE, 0x53, false},  {Qt::Key_Enter, VK_RETURN, 0x1C, true},
+    {Qt::Key_Return, VK_RETURN, 0x1C, true},   {Qt::Key_Plus, VK_ADD, 0x4E, false},
+    {Qt::Key_Minus, VK_SUBTRACT, 0x4A, false}, {Qt::Key_Asterisk, VK_MULTIPLY, 0x37, false},
     {Qt::Key_Slash, VK_DIVIDE, 0x35, true},
 };
 
@@ -64,15 +79,15 @@ struct scan_row {
     UINT vk;
 };
 const scan_row kScanKeys[] = {
-    {0x02, '1'},          {0x03, '2'},           {0x04, '3'},         {0x05, '4'},          {0x06, '5'},
-    {0x07, '6'},          {0x08, '7'},           {0x09, '8'},         {0x0A, '9'},          {0x0B, '0'},
-    {0x0C, VK_OEM_MINUS}, {0x0D, VK_OEM_PLUS},   {0x10, 'Q'},         {0x11, 'W'},          {0x12, 'E'},
-    {0x13, 'R'},          {0x14, 'T'},           {0x15, 'Y'},         {0x16, 'U'},          {0x17, 'I'},
-    {0x18, 'O'},          {0x19, 'P'},           {0x1A, VK_OEM_4},    {0x1B, VK_OEM_6},     {0x1E, 'A'},
-    {0x1F, 'S'},          {0x20, 'D'},           {0x21, 'F'},         {0x22, 'G'},          {0x23, 'H'},
-    {0x24, 'J'},          {0x25, 'K'},           {0x26, 'L'},         {0x27, VK_OEM_1},     {0x28, VK_OEM_7},
-    {0x29, VK_OEM_3},     {0x2B, VK_OEM_5},      {0x2C, 'Z'},         {0x2D, 'X'},          {0x2E, 'C'},
-    {0x2F, 'V'},          {0x30, 'B'},           {0x31, 'N'},         {0x32, 'M'},          {0x33, VK_OEM_COMMA},
+    {0x02, '1'},           {0x03, '2'},         {0x04, '3'},      {0x05, '4'},      {0x06, '5'},
+    {0x07, '6'},           {0x08, '7'},         {0x09, '8'},      {0x0A, '9'},      {0x0B, '0'},
+    {0x0C, VK_OEM_MINUS},  {0x0D, VK_OEM_PLUS}, {0x10, 'Q'},      {0x11, 'W'},      {0x12, 'E'},
+    {0x13, 'R'},           {0x14, 'T'},         {0x15, 'Y'},      {0x16, 'U'},      {0x17, 'I'},
+    {0x18, 'O'},           {0x19, 'P'},         {0x1A, VK_OEM_4}, {0x1B, VK_OEM_6}, {0x1E, 'A'},
+    {0x1F, 'S'},           {0x20, 'D'},         {0x21, 'F'},      {0x22, 'G'},      {0x23, 'H'},
+    {0x24, 'J'},           {0x25, 'K'},         {0x26, 'L'},      {0x27, VK_OEM_1}, {0x28, VK_OEM_7},
+    {0x29, VK_OEM_3},      {0x2B, VK_OEM_5},    {0x2C, 'Z'},      {0x2D, 'X'},      {0x2E, 'C'},
+    {0x2F, 'V'},           {0x30, 'B'},         {0x31, 'N'},      {0x32, 'M'},      {0x33, VK_OEM_COMMA},
     {0x34, VK_OEM_PERIOD}, {0x35, VK_OEM_2},
 };
 
@@ -82,13 +97,13 @@ struct char_row {
     UINT vk;
 };
 const char_row kSymbolKeys[] = {
-    {'!', '1'},           {'@', '2'},         {'#', '3'},          {'$', '4'},           {'%', '5'},
-    {'^', '6'},           {'&', '7'},         {'*', '8'},          {'(', '9'},           {')', '0'},
-    {'-', VK_OEM_MINUS},  {'_', VK_OEM_MINUS}, {'=', VK_OEM_PLUS},  {'+', VK_OEM_PLUS},   {'[', VK_OEM_4},
-    {'{', VK_OEM_4},      {']', VK_OEM_6},    {'}', VK_OEM_6},     {'\\', VK_OEM_5},     {'|', VK_OEM_5},
-    {';', VK_OEM_1},      {':', VK_OEM_1},    {'\'', VK_OEM_7},    {'"', VK_OEM_7},      {',', VK_OEM_COMMA},
-    {'<', VK_OEM_COMMA},  {'.', VK_OEM_PERIOD}, {'>', VK_OEM_PERIOD}, {'/', VK_OEM_2},    {'?', VK_OEM_2},
-    {'`', VK_OEM_3},      {'~', VK_OEM_3},
+    {'!', '1'},          {'@', '2'},           {'#', '3'},           {'$', '4'},         {'%', '5'},
+    {'^', '6'},          {'&', '7'},           {'*', '8'},           {'(', '9'},         {')', '0'},
+    {'-', VK_OEM_MINUS}, {'_', VK_OEM_MINUS},  {'=', VK_OEM_PLUS},   {'+', VK_OEM_PLUS}, {'[', VK_OEM_4},
+    {'{', VK_OEM_4},     {']', VK_OEM_6},      {'}', VK_OEM_6},      {'\\', VK_OEM_5},   {'|', VK_OEM_5},
+    {';', VK_OEM_1},     {':', VK_OEM_1},      {'\'', VK_OEM_7},     {'"', VK_OEM_7},    {',', VK_OEM_COMMA},
+    {'<', VK_OEM_COMMA}, {'.', VK_OEM_PERIOD}, {'>', VK_OEM_PERIOD}, {'/', VK_OEM_2},    {'?', VK_OEM_2},
+    {'`', VK_OEM_3},     {'~', VK_OEM_3},
 };
 
 BYTE scan_of_vk(UINT vk) {
@@ -131,7 +146,10 @@ struct_key_message TranslateKeyEvent(const struct_key_event& e) {
     if (!found && e.qtKey >= Qt::Key_F1 && e.qtKey <= Qt::Key_F24) {
         int n = e.qtKey - Qt::Key_F1;
         m.virtualKey = static_cast<UINT>(VK_F1 + n);
-        scan = static_cast<BYTE>(n < 10 ? 0x3B + n : n < 12 ? 0x57 + (n - 10) : n < 23 ? 0x64 + (n - 12) : 0x76);
+        scan = static_cast<BYTE>(n < 10   ? 0x3B + n
+                                 : n < 12 ? 0x57 + (n - 10)
+                                 : n < 23 ? 0x64 + (n - 12)
+                                          : 0x76);
         found = true;
     }
     if (!found) {
@@ -142,7 +160,8 @@ struct_key_message TranslateKeyEvent(const struct_key_event& e) {
                 if (row.scan == evdev) m.virtualKey = row.vk, scan = row.scan, found = true;
         }
         if (!found) {
-            if ((e.qtKey >= Qt::Key_A && e.qtKey <= Qt::Key_Z) || (e.qtKey >= Qt::Key_0 && e.qtKey <= Qt::Key_9)) {
+            if ((e.qtKey >= Qt::Key_A && e.qtKey <= Qt::Key_Z) ||
+                (e.qtKey >= Qt::Key_0 && e.qtKey <= Qt::Key_9)) {
                 m.virtualKey = static_cast<UINT>(e.qtKey);
             } else {
                 for (const char_row& row : kSymbolKeys)

@@ -37,9 +37,15 @@ class palette {
         if (a & PA_SECURE) return {m_c.activeBack, m_c.activeBack};
         return {m_c.activeFore, m_c.activeBack};
     }
-    cell_colors selection() const { return m_mono ? cell_colors{kBlack, kWhite} : cell_colors{m_c.selectFore, m_c.selectBack}; }
-    cell_colors status() const { return m_mono ? cell_colors{kBlack, kWhite} : cell_colors{m_c.statusFore, m_c.statusBack}; }
-    cell_colors plain() const { return m_mono ? cell_colors{kBlack, kWhite} : cell_colors{m_c.attrFore[0], m_c.attrBack[0]}; }
+    cell_colors selection() const {
+        return m_mono ? cell_colors{kBlack, kWhite} : cell_colors{m_c.selectFore, m_c.selectBack};
+    }
+    cell_colors status() const {
+        return m_mono ? cell_colors{kBlack, kWhite} : cell_colors{m_c.statusFore, m_c.statusBack};
+    }
+    cell_colors plain() const {
+        return m_mono ? cell_colors{kBlack, kWhite} : cell_colors{m_c.attrFore[0], m_c.attrBack[0]};
+    }
     COLORREF uninit() const { return m_mono ? kWhite : m_c.uninit; }
     bool mono() const { return m_mono; }
 
@@ -214,9 +220,7 @@ void PaintT27Picture(const struct_paint_input& in, const struct_paint_colors& co
                         current = pal.state(a);
                         break;
                     }
-                    default:
-                        set_cell(cell, (pal.mono() && (a & PA_SECURE)) ? ' ' : b, current);
-                        break;
+                    default: set_cell(cell, (pal.mono() && (a & PA_SECURE)) ? ' ' : b, current); break;
                     }
                     if (inside) {
                         cell_colors s = pal.selection();
@@ -489,7 +493,8 @@ void DrawScreenPicture(QPainter& painter, const struct_screen_picture& picture, 
     painter.fillRect(QRect(QPoint(0, 0), QPoint(originX - 1, far)), margin);
     painter.fillRect(QRect(QPoint(originX + 80 * cellWidth, 0), QPoint(far, far)), margin);
     painter.fillRect(QRect(QPoint(0, 0), QPoint(far, originY - 1)), margin);
-    painter.fillRect(QRect(QPoint(0, originY + picture.marginRows * lineHeight), QPoint(originX + 80 * cellWidth, far)),
-                     margin);
+    painter.fillRect(
+        QRect(QPoint(0, originY + picture.marginRows * lineHeight), QPoint(originX + 80 * cellWidth, far)),
+        margin);
     painter.restore();
 }

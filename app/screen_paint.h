@@ -62,8 +62,8 @@ bool GetSelectionBounds(const struct_selection& selection, int rows, int* left, 
 
 // What one paint reads: the page's screen (rows x columns, row-major), status line and field words.
 struct struct_paint_input {
-    const char* screen = nullptr;    // null: no screen pointers
-    const char* status = nullptr;    // the 80-character status line (T27)
+    const char* screen = nullptr;      // null: no screen pointers
+    const char* status = nullptr;      // the 80-character status line (T27)
     const short* fieldWords = nullptr; // 5250 field words, one per position (null: no page buffer)
     int rows = 24;
     int columns = 80;

@@ -10,17 +10,17 @@
 struct struct_repaint {
     bool all = false;
     std::vector<int> rows;
-    std::vector<int> cells;                    // positions
-    std::vector<std::pair<int, int>> ranges;   // first and last positions
+    std::vector<int> cells;                  // positions
+    std::vector<std::pair<int, int>> ranges; // first and last positions
 };
 
 struct struct_func_outcome {
-    bool handled = false;      // the key is consumed
-    int typeChar = -1;         // a character to type through the view (Cursor Left, Carriage Return)
+    bool handled = false; // the key is consumed
+    int typeChar = -1;    // a character to type through the view (Cursor Left, Carriage Return)
     bool clearSelection = false;
     bool printScreen = false;
-    int playMacro = 0;         // 1-12: the user macro to play
-    int sendResult = 0;        // a transmit's result; above 10000 the socket failed
+    int playMacro = 0;  // 1-12: the user macro to play
+    int sendResult = 0; // a transmit's result; above 10000 the socket failed
     int oldCursor = 0;
     int newCursor = 0;
     struct_repaint repaint;

@@ -160,7 +160,8 @@ void CVardaView::OnInitialUpdate() {
     }
     // A session text or a default row can name a port that TCP has not.
     if (!cancelled && !failed && (m_port < 0 || m_port > MAX_TCP_PORT)) {
-        MessageBox(this, QString::fromLatin1(kBadPortText), QString::fromLatin1(kBadPortCaption), MB_ICONERROR);
+        MessageBox(this, QString::fromLatin1(kBadPortText), QString::fromLatin1(kBadPortCaption),
+                   MB_ICONERROR);
         failed = true;
     }
 
@@ -169,8 +170,8 @@ void CVardaView::OnInitialUpdate() {
         if (result != 0) {
             // The engine has freed the slot already; the record may soon belong to another session.
             m_pConn = nullptr;
-            MessageBox(this, QString::fromLatin1(kConnectFailedText), QString::fromLatin1(kConnectFailedCaption),
-                       MB_OK);
+            MessageBox(this, QString::fromLatin1(kConnectFailedText),
+                       QString::fromLatin1(kConnectFailedCaption), MB_OK);
             failed = true;
         }
     }
@@ -203,7 +204,8 @@ void CVardaView::OnInitialUpdate() {
     }
 
     if (!cancelled) {
-        if (CChildFrame* frame = Frame()) frame->setWindowTitle(QString::fromLocal8Bit(BuildTryingCaption(m_host).c_str()));
+        if (CChildFrame* frame = Frame())
+            frame->setWindowTitle(QString::fromLocal8Bit(BuildTryingCaption(m_host).c_str()));
     }
     if (failed || cancelled) CloseFrame();
 }
@@ -258,15 +260,15 @@ void CVardaView::ConnectionGone() {
     if (m_gone) return;
     m_gone = true;
     m_timers->KillTimer(IDT_POLL_BASE + static_cast<UINT>(m_slot));
-    MessageBox(this, QString::fromLatin1(kConnectionClosedText), QString::fromLatin1(kConnectionClosedCaption),
-               MB_ICONWARNING);
+    MessageBox(this, QString::fromLatin1(kConnectionClosedText),
+               QString::fromLatin1(kConnectionClosedCaption), MB_ICONWARNING);
     CloseFrame();
 }
 
 void CVardaView::OnSize(UINT type, int cx, int cy) {
     if (g_debugLevel > 1) {
-        LogPrintf("OnSize called: Type=%d, x=%d, y=%d, MakNewView=%d, disFirstTime=%d", static_cast<int>(type), cx,
-                  cy, MakNewView, disFirstTime);
+        LogPrintf("OnSize called: Type=%d, x=%d, y=%d, MakNewView=%d, disFirstTime=%d",
+                  static_cast<int>(type), cx, cy, MakNewView, disFirstTime);
         if (g_logFile) std::fflush(g_logFile);
     }
     if (type != SIZE_RESTORED && type != SIZE_MAXIMIZED) return;
@@ -368,11 +370,16 @@ void CVardaView::OnDraw(QPainter& painter, const QRect& clip) {
         m_fontGeneration = theApp.m_fontGeneration;
         ComputeMetrics(this);
         // Moving the frame from inside a paint would resize the widget being painted.
-        if (m_connected && Frame()) QTimer::singleShot(0, this, [this] { PlaceFrame(); update(); });
+        if (m_connected && Frame())
+            QTimer::singleShot(0, this, [this] {
+                PlaceFrame();
+                update();
+            });
     }
     if (m_connected && m_pConn && m_pConn->connected && m_lineHeight > 0 && m_cellWidth > 0) {
         MakNewView = 0;
-        PaintScreen(painter, m_leftMargin, m_topMargin, m_cellWidth, m_lineHeight, m_cursorInverted, false, clip);
+        PaintScreen(painter, m_leftMargin, m_topMargin, m_cellWidth, m_lineHeight, m_cursorInverted, false,
+                    clip);
     }
 }
 
@@ -401,7 +408,9 @@ void CVardaView::FillPaintInput(struct_paint_input* in, int originY, int lineHei
 void CVardaView::PaintScreen(QPainter& painter, int originX, int originY, int cellWidth, int lineHeight,
                              bool drawCursor, bool monochrome, const QRect& clip) {
     switch (GetTermType(m_slot)) {
-    case TT_TD830: PaintT27Screen(painter, originX, originY, cellWidth, lineHeight, drawCursor, monochrome, clip); break;
+    case TT_TD830:
+        PaintT27Screen(painter, originX, originY, cellWidth, lineHeight, drawCursor, monochrome, clip);
+        break;
     case TT_IBM3270:
         Paint3270Screen(painter, originX, originY, cellWidth, lineHeight, drawCursor, monochrome, clip);
         break;
@@ -413,7 +422,8 @@ void CVardaView::PaintScreen(QPainter& painter, int originX, int originY, int ce
 }
 
 namespace {
-using picture_builder = void (*)(const struct_paint_input&, const struct_paint_colors&, struct_screen_picture*);
+using picture_builder = void (*)(const struct_paint_input&, const struct_paint_colors&,
+                                 struct_screen_picture*);
 
 void paint_with(CVardaView* view, picture_builder build, const struct_paint_input& in, QPainter& painter,
                 int originX, int originY, int cellWidth, int lineHeight) {
@@ -468,7 +478,8 @@ void CVardaView::InvalidateRow(int row) {
 
 void CVardaView::InvalidateCell(int row, int column) {
     if (m_lineHeight <= 0 || m_cellWidth <= 0) return update();
-    update(QRect(m_leftMargin + column * m_cellWidth, m_topMargin + row * m_lineHeight, m_cellWidth, m_lineHeight));
+    update(QRect(m_leftMargin + column * m_cellWidth, m_topMargin + row * m_lineHeight, m_cellWidth,
+                 m_lineHeight));
 }
 
 void CVardaView::InvalidateRange(int first, int last) {
@@ -509,7 +520,7 @@ void CVardaView::paintEvent(QPaintEvent* e) {
 void CVardaView::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     CChildFrame* frame = Frame();
-    UINT type = frame && frame->isMinimized() ? SIZE_MINIMIZED
+    UINT type = frame && frame->isMinimized()   ? SIZE_MINIMIZED
                 : frame && frame->isMaximized() ? SIZE_MAXIMIZED
                                                 : SIZE_RESTORED;
     OnSize(type, width(), height());
@@ -522,11 +533,12 @@ void CVardaView::contextMenuEvent(QContextMenuEvent* e) {
 // ----- keyboard -----
 
 void CVardaView::keyPressEvent(QKeyEvent* e) {
-    struct_key_event key{e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(), e->isAutoRepeat(),
-                         false};
+    struct_key_event key{e->key(),          e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
+                         e->isAutoRepeat(), false};
     struct_key_message m = TranslateKeyEvent(key);
     UINT repeat = static_cast<UINT>(std::max(1, e->count()));
-    // Keys held with Alt, Alt itself and F10 are system keys: they type nothing and otherwise reach the menus.
+    // Keys held with Alt, Alt itself and F10 are system keys: they type nothing and otherwise reach the
+    // menus.
     if (m.alt || m.virtualKey == VK_MENU || m.virtualKey == VK_F10) {
         if (!OnSysKeyDown(m.virtualKey, repeat, m.keyFlags, m.shift, m.ctrl, m.alt)) e->ignore();
         return;

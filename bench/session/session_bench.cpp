@@ -62,8 +62,8 @@ Session& LiveSession(int termType) {
         for (int i = 0; i < KEYMAP_COUNT; ++i)
             LoadDefaultKeyMap(i);
         SetDefaultColors(theApp.m_attrFore, theApp.m_attrBack, &theApp.m_statusFore, &theApp.m_statusBack,
-                         &theApp.m_secureColor, &theApp.m_selectFore, &theApp.m_selectBack, &theApp.m_activeFore,
-                         &theApp.m_activeBack, &theApp.m_uninitColor);
+                         &theApp.m_secureColor, &theApp.m_selectFore, &theApp.m_selectBack,
+                         &theApp.m_activeFore, &theApp.m_activeBack, &theApp.m_uninitColor);
         LOGFONT font{};
         font.lfHeight = 20;
         font.lfPitchAndFamily = FIXED_PITCH;
@@ -114,8 +114,10 @@ BENCHMARK(BM_Repaint5250)->Unit(benchmark::kMicrosecond);
 // Key press through the view's key handling to the transmitted record arriving at the host's end.
 void KeyToBytes(benchmark::State& state, int termType, Qt::Key key) {
     Session& s = LiveSession(termType);
-    if (termType == TT_TD830) FillT27Screen(PageBuffer(s.conn->slot, 0));
-    else FillIbmScreen(LoadIBMScreen(s.conn->slot), termType == TT_IBM5250);
+    if (termType == TT_TD830)
+        FillT27Screen(PageBuffer(s.conn->slot, 0));
+    else
+        FillIbmScreen(LoadIBMScreen(s.conn->slot), termType == TT_IBM5250);
     fuzzstation::DrainPeer(s.peer);
     char buffer[65536];
     long bytes = 0;

@@ -66,7 +66,10 @@ class PainterTest : public ::testing::Test {
 };
 
 TEST_F(PainterTest, T27SecureFieldAndItsEnd) {
-    Put(0, 0, std::string("AB\x19" "CD\x1E" "EF"));
+    Put(0, 0,
+        std::string("AB\x19"
+                    "CD\x1E"
+                    "EF"));
     PaintT27Picture(in, colors, &picture);
     ExpectCell(0, 0, 'A', Fore(0), Back(0), "state 0");
     ExpectCell(0, 1, 'B', Fore(0), Back(0), "state 0");
@@ -79,7 +82,14 @@ TEST_F(PainterTest, T27SecureFieldAndItsEnd) {
 }
 
 TEST_F(PainterTest, T27DelimiterShapesAndAttributes) {
-    Put(2, 0, std::string("\x1C" "a\x1D" "b\x1F" "c\x0E" "d\x17" "e\x1E" "f"));
+    Put(2, 0,
+        std::string("\x1C"
+                    "a\x1D"
+                    "b\x1F"
+                    "c\x0E"
+                    "d\x17"
+                    "e\x1E"
+                    "f"));
     PaintT27Picture(in, colors, &picture);
     EXPECT_EQ(picture.At(2, 0).shape, SHAPE_DIAMOND);
     ExpectCell(2, 1, 'a', Fore(16), Back(16), "field");
@@ -127,7 +137,8 @@ TEST_F(PainterTest, SelectionColoursExactlyItsBlock) {
         for (int row = 1; row <= 4; ++row)
             for (int column = 3; column <= 12; ++column) {
                 bool inside = row >= 2 && row <= 3 && column >= 5 && column <= 10;
-                EXPECT_EQ(picture.At(row, column).back, inside ? colors.selectBack : Back(0)) << row << "," << column;
+                EXPECT_EQ(picture.At(row, column).back, inside ? colors.selectBack : Back(0))
+                    << row << "," << column;
             }
     }
     Paint5250Picture(in, colors, &picture);
@@ -146,7 +157,11 @@ TEST_F(PainterTest, IbmAttributeBytes) {
     EXPECT_EQ(IbmAttributeState(0x80 | 0x08 | 0x40), PA_BRIGHT | PA_REVERSE);
 
     std::memset(screen, 0, sizeof screen);
-    Put(0, 0, std::string("\x88" "BRIGHT\x8C" "HIDDEN\xA0" "x"));
+    Put(0, 0,
+        std::string("\x88"
+                    "BRIGHT\x8C"
+                    "HIDDEN\xA0"
+                    "x"));
     PaintT27Picture(in, colors, &picture); // not a T27 screen; only to show the painters differ
     Paint3270Picture(in, colors, &picture);
     ExpectCell(0, 0, ' ', Fore(0), Back(0), "attribute cell");
@@ -188,11 +203,15 @@ TEST_F(PainterTest, Ibm5250ActiveFieldAndUninitialisedAttribute) {
 }
 
 TEST_F(PainterTest, MonochromeHidesSecureCharacters) {
-    Put(0, 0, std::string("\x19" "PASSWORD"));
+    Put(0, 0,
+        std::string("\x19"
+                    "PASSWORD"));
     in.monochrome = true;
     PaintT27Picture(in, colors, &picture);
     ExpectCell(0, 1, ' ', RGB(0, 0, 0), RGB(255, 255, 255), "T27 secure on paper");
-    Put(0, 0, std::string("\x8C" "PASSWORD"));
+    Put(0, 0,
+        std::string("\x8C"
+                    "PASSWORD"));
     Paint3270Picture(in, colors, &picture);
     ExpectCell(0, 1, ' ', RGB(0, 0, 0), RGB(255, 255, 255), "3270 secure on paper");
     Paint5250Picture(in, colors, &picture);
@@ -229,7 +248,9 @@ TEST(DelimiterShapes, Points) {
 }
 
 TEST_F(PainterTest, DrawnImageShowsCellsStatusAndShapes) {
-    Put(0, 0, std::string("\x1F" "X\x1E"));
+    Put(0, 0,
+        std::string("\x1F"
+                    "X\x1E"));
     std::memcpy(status, "STATUS", 6);
     PaintT27Picture(in, colors, &picture);
     const int w = 10, h = 20, ox = 5, oy = 10;

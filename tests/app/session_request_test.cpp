@@ -94,9 +94,17 @@ TEST(NewConnectionRules, PortText) {
         bool ok;
         int port;
     } cases[] = {
-        {"", true, 23},         {"   ", true, 23},     {"23", true, 23},    {"  992", true, 992},
-        {"23abc", true, 23},    {"65535", true, 65535}, {"0", false, 0},    {"-5", false, 0},
-        {"telnet", false, 0},   {"65536", false, 0},   {"99999999999999", false, 0},
+        {"", true, 23},
+        {"   ", true, 23},
+        {"23", true, 23},
+        {"  992", true, 992},
+        {"23abc", true, 23},
+        {"65535", true, 65535},
+        {"0", false, 0},
+        {"-5", false, 0},
+        {"telnet", false, 0},
+        {"65536", false, 0},
+        {"99999999999999", false, 0},
     };
     for (const Case& c : cases) {
         int port = -1;

@@ -90,13 +90,14 @@ class SessionView : public ShellTest {
         return image;
     }
     static COLORREF CellBack(const QImage& image, int row, int column) {
-        return RefFromColor(image.pixelColor(kOrigin + column * kCellWidth + 1, kOrigin + row * kLineHeight + 1));
+        return RefFromColor(
+            image.pixelColor(kOrigin + column * kCellWidth + 1, kOrigin + row * kLineHeight + 1));
     }
     static bool CellHasColor(const QImage& image, int row, int column, COLORREF color) {
         for (int y = 0; y < kLineHeight; ++y)
             for (int x = 0; x < kCellWidth; ++x)
-                if (RefFromColor(image.pixelColor(kOrigin + column * kCellWidth + x, kOrigin + row * kLineHeight + y)) ==
-                    color)
+                if (RefFromColor(image.pixelColor(kOrigin + column * kCellWidth + x,
+                                                  kOrigin + row * kLineHeight + y)) == color)
                     return true;
         return false;
     }
@@ -128,7 +129,11 @@ class SessionView : public ShellTest {
 };
 
 TEST_F(SessionView, T27FormPaintedTypedTransmittedAndClosed) {
-    const std::string form = T27("\x14" "Name:\x1F" + std::string(10, ' ') + "\x1E\x1B" "W");
+    const std::string form = T27("\x14"
+                                 "Name:\x1F" +
+                                 std::string(10, ' ') +
+                                 "\x1E\x1B"
+                                 "W");
     TestHost host;
     host.negotiate().sendRecord(ToBytes(form)).expectRecord().close().start();
     CVardaView* view = OpenWithDialog(host.port(), "Unisys T27", "ST%d");
@@ -219,9 +224,10 @@ TEST_F(SessionView, Ibm5250SignOnPaintedTypedAndSent) {
     EXPECT_EQ(Screen(view, P(8, 53), 6), "000042");
     QTest::keyClick(view, Qt::Key_Return);
     ASSERT_TRUE(WaitUntil([&] { return !host.records().empty(); })) << host.scriptError();
-    EXPECT_EQ(host.records()[0], ToBytes(Rec(0, 0x03,
-                                             B({6, 53, 0xF1}) + B({0x11, 6, 53}) + E("QSECOFR") +
-                                                 B({0x11, 7, 53}) + E("SECRET") + B({0x11, 8, 53}) + E("000042"))));
+    EXPECT_EQ(host.records()[0],
+              ToBytes(Rec(0, 0x03,
+                          B({6, 53, 0xF1}) + B({0x11, 6, 53}) + E("QSECOFR") + B({0x11, 7, 53}) +
+                              E("SECRET") + B({0x11, 8, 53}) + E("000042"))));
     ExpectSessionEndsWhenHostCloses(view, host);
 }
 
@@ -235,7 +241,7 @@ TEST_F(SessionView, SessionTextOpensWithoutTheDialog) {
         asked = true;
         return IDCANCEL;
     });
-    std::string path = "Connection 127.0.0.1,4,,"  + std::to_string(host.port());
+    std::string path = "Connection 127.0.0.1,4,," + std::to_string(host.port());
     ASSERT_TRUE(g_pDocTemplate->OpenDocumentFile(path.c_str(), TRUE));
     EXPECT_FALSE(asked);
     CVardaView* view = GetActiveTermView();
@@ -435,7 +441,8 @@ TEST_F(SessionView, ResizeBeforeConnectingAndClosingWhileRecording) {
     QPointer<CVardaView> alive(view);
     view->Frame()->close();
     ASSERT_TRUE(WaitUntil([&] { return alive.isNull(); }));
-    EXPECT_TRUE(HasBox("Sorry, the macro you were recording will not be saved!", MessageBoxTitle().toLatin1().data()));
+    EXPECT_TRUE(HasBox("Sorry, the macro you were recording will not be saved!",
+                       MessageBoxTitle().toLatin1().data()));
     EXPECT_FALSE(store->Exists(4));
     EXPECT_EQ(theApp.m_macroRecording, 0);
 }
