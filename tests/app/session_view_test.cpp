@@ -412,6 +412,24 @@ TEST_F(SessionView, LoneControlAndRecording) {
     EXPECT_EQ(record->keystrokes[2].function, TF_RESET) << "only the lone Ctrl performs Reset";
 }
 
+TEST_F(SessionView, FontChangeWithoutAutosizePlacesTheFrameAtItsCascade) {
+    TestHost host;
+    host.negotiate().start();
+    theApp.m_autosizeFont = 0;
+    theApp.m_childZoomed = 0;
+    CVardaView* view = OpenWithDialog(host.port(), "Unisys T27");
+    ASSERT_TRUE(view && view->m_connected) << host.scriptError();
+    ASSERT_TRUE(WaitUntil([&] { return view->m_lineHeight > 0 && view->disFirstTime; }));
+    view->Frame()->move(200, 100);
+    theApp.m_fontGeneration += 4;
+    view->update();
+    const int offset = 15 * (view->m_slot - 1);
+    ASSERT_TRUE(WaitUntil([&] { return view->Frame()->pos() == QPoint(offset, offset); }));
+    EXPECT_EQ(view->width(), 81 * view->m_cellWidth);
+    EXPECT_EQ(view->height(), 26 * view->m_lineHeight);
+    EXPECT_EQ(view->m_leftMargin, view->m_cellWidth / 2);
+}
+
 TEST_F(SessionView, ResizeBeforeConnectingAndClosingWhileRecording) {
     g_screenRows = -1;
     theApp.m_autosizeFont = 1;
