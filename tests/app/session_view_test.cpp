@@ -412,6 +412,45 @@ TEST_F(SessionView, LoneControlAndRecording) {
     EXPECT_EQ(record->keystrokes[2].function, TF_RESET) << "only the lone Ctrl performs Reset";
 }
 
+// A user records typing and Enter on a 3270 login, the host sends the screen again, the macro is played:
+// the host must receive the very same record twice, the replay waiting for the host after Enter.
+TEST_F(SessionView, RecordedMacroReplaysTheSameBytesToTheHost) {
+    using namespace ibm3270test;
+    const std::string login =
+        "\xF5\xC3" + SBA(0) + SF(0x60) + E("USER ID:") + SF(0x40) + "\x13" + SBA(19) + SF(0x60);
+    const std::string after =
+        "\xF5\xC3" + SBA(0) + SF(0x60) + E("READY") + SF(0x40) + "\x13" + SBA(19) + SF(0x60);
+    TestHost host;
+    NegotiationOptions options;
+    options.terminalTypes = {"IBM-3278-2"};
+    host.negotiate(options).sendRecord(ToBytes(login)).expectRecord().sendRecord(ToBytes(login));
+    host.expectRecord().sendRecord(ToBytes(after)).start();
+    CVardaView* view = OpenWithDialog(host.port(), "IBM 3278");
+    ASSERT_TRUE(view) << host.scriptError();
+    ASSERT_TRUE(WaitUntil([&] { return Screen(view, 1, 8) == "USER ID:"; })) << host.scriptError();
+
+    CMacro* store = theApp.m_pMacro;
+    ASSERT_TRUE(store);
+    store->CreateMacro(MacroName(2));
+    store->SetNumberByName(MacroName(2), 2);
+    Frame()->m_currentMacro = 2;
+    theApp.m_macroRecording = 1;
+    QTest::keyClicks(view, "user1");
+    QTest::keyClick(view, Qt::Key_Return);
+    theApp.m_macroRecording = 0;
+    ASSERT_TRUE(WaitUntil([&] { return host.records().size() == 1; })) << host.scriptError();
+    ASSERT_TRUE(store->HasKeystrokes(2));
+
+    // The host writes the login again; the replay types into it and sends.
+    ASSERT_TRUE(WaitUntil([&] { return Screen(view, 10, 5) != "USER1"; })) << "the fresh login is shown";
+    store->PlayMacro(2);
+    ASSERT_TRUE(WaitUntil([&] { return host.records().size() == 2; })) << host.scriptError();
+    EXPECT_EQ(host.records()[1], host.records()[0]);
+    EXPECT_EQ(host.records()[0], ToBytes("\x7D" + A(15) + SBA(10) + E("USER1")));
+    ASSERT_TRUE(WaitUntil([&] { return Screen(view, 1, 5) == "READY"; })) << host.scriptError();
+    EXPECT_EQ(view->m_macroWaiting, 0) << "the replay resumed on the poll after the host answered, and ended";
+}
+
 TEST_F(SessionView, FontChangeWithoutAutosizePlacesTheFrameAtItsCascade) {
     TestHost host;
     host.negotiate().start();
