@@ -3,6 +3,7 @@
 #include "about_dialog.h"
 #include "child_frame.h"
 #include "dlg_macros.h"
+#include "app_commands.h"
 #include "engine.h"
 #include "gui_convert.h"
 #include "gui_handles.h"
@@ -10,6 +11,7 @@
 #include "gui_instance.h"
 #include "gui_messagebox.h"
 #include "macro.h"
+#include "key_desc_wnd.h"
 #include "mainframe.h"
 #include "messages.h"
 #include "paths.h"
@@ -74,6 +76,7 @@ CVardaApp::CVardaApp() {
     OnCommandRange(ID_PLAY_MACRO_FIRST, ID_PLAY_MACRO_LAST, [this](UINT id) { OnPlayUserMacro(id); });
     OnUpdateCommandUIRange(ID_PLAY_MACRO_FIRST, ID_PLAY_MACRO_LAST,
                            [this](CCmdUI* ui) { OnUpdateUserMacro(ui); });
+    InstallAppCommands(this);
 }
 
 CVardaApp::~CVardaApp() = default;
@@ -208,6 +211,7 @@ int CVardaApp::ExitInstance() {
     CDlgMacros::CloseRecordingWindow();
     delete m_pMacro;
     m_pMacro = nullptr;
+    delete g_pKeyDescWnd;
     return result;
 }
 
@@ -234,8 +238,15 @@ void CVardaApp::GetCentralizedSettings() {
 }
 
 int CVardaApp::LoadDefaultConnections() {
-    // The default-connection table comes with the session windows' commands; until then none opens.
-    return 0;
+    return ReadDefaultConnections(m_defaultConns);
+}
+
+void CVardaApp::ShowKeyMappings(int keyMapIndex) {
+    ShowKeyMappingsWindow(keyMapIndex);
+}
+
+void CVardaApp::AddToRecentFileList(const std::string& name) {
+    if (m_pRecentFileList) AddToRecentList(&m_pRecentFileList->m_arrNames, name);
 }
 
 void CVardaApp::OnAppAbout() {

@@ -2,6 +2,7 @@
 // registration, the screen fonts and the exit. theApp is its one instance.
 #pragma once
 
+#include "default_connections.h"
 #include "gui_font.h"
 #include "session_request.h"
 #include "settings_link.h"
@@ -56,6 +57,11 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     void OnPlayUserMacro(UINT id);
     void OnUpdateUserMacro(CCmdUI* ui);
     int LoadDefaultConnections();
+    // Shows the listing of a key map (KEYMAP_T27, KEYMAP_IBM3270, KEYMAP_IBM5250) in the key-description
+    // window.
+    void ShowKeyMappings(int keyMapIndex);
+    // Puts a document name at the top of the recent-file list.
+    void AddToRecentFileList(const std::string& name);
     // The application's own text: string 57344.
     static QString AppTitle();
 
@@ -78,6 +84,7 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     // A window can exist only once Qt runs, so the splash is made when start-up begins.
     std::unique_ptr<CDlgSplash> m_dlgSplash;
     BYTE m_showSplash = 1;
+    struct_default_conn m_defaultConns[DEFAULT_CONN_ROWS] = {};
     int m_defaultConnCursor = 0;
     int m_defaultConnCount = 0;
     struct_default_conn m_defaultConns[kMaxDefaultConns] = {};

@@ -1,0 +1,130 @@
+#include "selection.h"
+
+#include "engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+const char* const kClipboardOpenFailed = "Cannot open the Clipboard";
+const char* const kClipboardEmptyFailed = "Cannot empty the Clipboard";
+const char* const kClipboardSetFailed = "Unable to set Clipboard data";
+const char* const kPasteNoText = "There is no applicable data to paste.";
+const char* const kPasteNothing = "There is nothing on the clipboard.";
+const char* const kPasteTooMuch = "There is too much data on the clipboard.";
+
+namespace {
+constexpr int kSelectAllLastColumn = 79;
+constexpr int kSelectAllLastRow = 23;
+constexpr int kClampLimit = 899; // ends beyond the screen up to here are pulled back onto it
+
+// The rows of the screen a selection may cover: the page holds at most this many 80-column rows.
+int screen_rows(int rows) {
+    return std::clamp(rows, 0, SCREEN_CELLS / SELECTION_COLUMNS);
+}
+
+// Whether a cell lies on the page of the connection; only such cells reach the field searches.
+bool cell_on_page(const struct_conn* conn, int col, int row) {
+    if (!conn || col < 0 || col >= SELECTION_COLUMNS || row < 0 || row >= screen_rows(conn->rows))
+        return false;
+    return row * SELECTION_COLUMNS + col < conn->screenSize;
+}
+} // namespace
+
+bool PointToCell(const CCellMetrics& m, int x, int y, int* col, int* row) {
+    *col = m.cellWidth > 0 ? (x - m.leftMargin) / m.cellWidth : 0;
+    *row = m.lineHeight > 0 ? (y - m.topMargin) / m.lineHeight : 0;
+    if (m.cellWidth <= 0 || m.lineHeight <= 0) return false;
+    // Division toward zero maps the half-cell margin before the first cell onto it.
+    return *col >= 0 && *row >= 0 && *col < m.cols && *row < m.rows;
+}
+
+void PointToClampedCell(const CCellMetrics& m, int x, int y, int* col, int* row) {
+    PointToCell(m, x, y, col, row);
+    *col = std::clamp(*col, 0, std::max(m.cols - 1, 0));
+    *row = std::clamp(*row, 0, std::max(m.rows - 1, 0));
+}
+
+bool IsDrag(int downX, int downY, int x, int y) {
+    return std::abs(x - downX) > 1 || std::abs(y - downY) > 1;
+}
+
+bool GetSelectionBounds(const CSelection& s, int rows, CSelectionBounds* b) {
+    b->left = std::min(s.col1, s.col2);
+    b->right = std::max(s.col1, s.col2);
+    b->top = std::min(s.row1, s.row2);
+    b->bottom = std::max(s.row1, s.row2);
+    if (b->right >= SELECTION_COLUMNS && b->right <= kClampLimit) b->right = SELECTION_COLUMNS - 1;
+    if (rows > 0 && b->bottom >= rows && b->bottom <= kClampLimit) b->bottom = rows - 1;
+    return b->top + b->bottom < SELECTION_NONE && b->left >= 0 && b->top >= 0 && b->right < SELECTION_COLUMNS;
+}
+
+std::string SelectionText(const CSelection& s, const char* screen, int rows) {
+    rows = screen_rows(rows);
+    CSelectionBounds b;
+    if (!screen || !GetSelectionBounds(s, rows, &b) || b.bottom >= rows) return std::string();
+    std::string text;
+    text.reserve(SELECTION_TEXT_MAX);
+    for (int row = b.top; row <= b.bottom; ++row) {
+        if (row > b.top) text += "\r\n";
+        const char* cells = screen + row * SELECTION_COLUMNS;
+        for (int col = b.left; col <= b.right; ++col)
+            text += cells[col] == 0 ? ' ' : cells[col];
+    }
+    return text;
+}
+
+void SelectAll(CSelection* s) {
+    s->col1 = 0;
+    s->row1 = 0;
+    s->col2 = kSelectAllLastColumn;
+    s->row2 = kSelectAllLastRow;
+}
+
+bool ClickOnCell(struct_conn* conn, int col, int row) {
+    if (!cell_on_page(conn, col, row)) return false;
+    int station = conn->slot;
+    int position = row * SELECTION_COLUMNS + col;
+    int kind = 0;
+    int start = -1;
+    if (IsT27Station(station))
+        start = GetT27FieldStart(station, position, &kind);
+    else if (GetTermType(station) == TT_IBM3270 || GetTermType(station) == TT_IBM5250)
+        start = GetIBMFieldStart(station, position);
+    if (start < 0) return false;
+    SetScreenCursor(station, start);
+    if (IsT27Station(station)) SetPageMode(station, kind);
+    return true;
+}
+
+bool SelectFieldAtCell(struct_conn* conn, int col, int row, CSelection* s) {
+    if (!cell_on_page(conn, col, row)) return false;
+    int start = FindFieldAtCell(conn, col + 1, row + 1);
+    if (start < 0 || start >= conn->screenSize) return false;
+    // The field's last position, kept on the page and never before its start.
+    int last = std::clamp(FindFieldEnd(conn, start) - 1, start, conn->screenSize - 1);
+    SplitScreenPos(conn, start, &s->col1, &s->row1);
+    SplitScreenPos(conn, last, &s->col2, &s->row2);
+    return true;
+}
+
+std::string PasteKeystrokes(const std::string& text) {
+    std::string keys;
+    for (size_t i = 0; i < text.size() && text[i] != 0; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 32 && c <= 126)
+            keys += static_cast<char>(c);
+        else if (c == '\r')
+            keys += '\r';
+        // Text from this desktop's programs ends its lines with LF alone; the LF of a CR LF pair was
+        // already taken by its CR.
+        else if (c == '\n' && (i == 0 || text[i - 1] != '\r'))
+            keys += '\r';
+    }
+    return keys;
+}
+
+bool PasteFitsScreen(const std::string& text, int screenSize) {
+    size_t length = text.find('\0');
+    if (length == std::string::npos) length = text.size();
+    return screenSize >= 0 && length <= static_cast<size_t>(screenSize);
+}
