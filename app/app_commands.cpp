@@ -2,6 +2,7 @@
 
 #include "key_maps.h"
 #include "resources.h"
+#include "term_view.h"
 #include "vardaapp.h"
 
 namespace {
@@ -42,4 +43,9 @@ void InstallAppCommands(CVardaApp* app) {
         app->OnCommand(id, [] {});
     app->OnCommandRange(kRecentConnectionsFirst, kRecentConnectionsLast, [](UINT) {});
     app->OnCommandRange(kRecentScriptsFirst, kRecentScriptsLast, [](UINT) {});
+}
+
+void CVardaApp::ApplyCandeEditing() {
+    for (CVardaView* view : g_viewList)
+        if (view->m_pConn) view->m_pConn->candeMode = g_doCandeEditing;
 }

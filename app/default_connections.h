@@ -2,15 +2,9 @@
 // "Default Connections" under the keys UserConnect001 to UserConnect012, one "host;port;type;station;" each.
 #pragma once
 
-#include <string>
+#include "session_request.h"
 
-// One row; also the layout of a session view's connection request.
-struct struct_default_conn {
-    char host[80];
-    int termType;
-    int port;
-    char device[32];
-};
+#include <string>
 
 constexpr int DEFAULT_CONN_ROWS = 12;
 extern const char* const kDefaultConnSection;

@@ -68,17 +68,21 @@ bool SelectDefaultPrinter(QPrinter* printer) {
     return printer->isValid();
 }
 
+void PaintPrintedPage(QPainter& painter, const QPaintDevice* device, const PrintPainter& paint) {
+    LOGFONT lf = PrinterLogFont(device->logicalDpiY());
+    CFont font;
+    font.CreateFontIndirect(&lf, device);
+    TEXTMETRIC tm = GetTextMetrics(font, device);
+    painter.setFont(font.Font());
+    paint(painter, tm.tmAveCharWidth, tm.tmHeight + tm.tmExternalLeading);
+}
+
 bool PrintScreenPage(QPrinter* printer, const PrintPainter& paint) {
     printer->setDocName(PrintDocumentName(QDateTime::currentDateTime()));
     printer->setFullPage(false);
     QPainter painter;
     if (!painter.begin(printer)) return false;
-    LOGFONT lf = PrinterLogFont(printer->logicalDpiY());
-    CFont font;
-    font.CreateFontIndirect(&lf, printer);
-    TEXTMETRIC tm = GetTextMetrics(font, printer);
-    painter.setFont(font.Font());
-    paint(painter, tm.tmAveCharWidth, tm.tmHeight + tm.tmExternalLeading);
+    PaintPrintedPage(painter, printer, paint);
     if (!painter.end()) {
         printer->abort();
         return false;

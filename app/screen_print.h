@@ -9,6 +9,7 @@
 #include <functional>
 
 class QDateTime;
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -36,6 +37,10 @@ bool SelectDefaultPrinter(QPrinter* printer);
 
 // Paints the screen with the printer font's cell width and line height at the given origin.
 using PrintPainter = std::function<void(QPainter& painter, int cellWidth, int lineHeight)>;
+
+// What a printed page shows: the printer font of the device on the painter, then the screen painted in
+// that font's cells.
+void PaintPrintedPage(QPainter& painter, const QPaintDevice* device, const PrintPainter& paint);
 
 // One document of one page named by the local time, painted by paint. False when the document could not
 // be started or its page not ended (the document is then aborted).

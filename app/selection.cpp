@@ -15,7 +15,6 @@ const char* const kPasteTooMuch = "There is too much data on the clipboard.";
 namespace {
 constexpr int kSelectAllLastColumn = 79;
 constexpr int kSelectAllLastRow = 23;
-constexpr int kClampLimit = 899; // ends beyond the screen up to here are pulled back onto it
 
 // The rows of the screen a selection may cover: the page holds at most this many 80-column rows.
 int screen_rows(int rows) {
@@ -48,32 +47,29 @@ bool IsDrag(int downX, int downY, int x, int y) {
     return std::abs(x - downX) > 1 || std::abs(y - downY) > 1;
 }
 
-bool GetSelectionBounds(const CSelection& s, int rows, CSelectionBounds* b) {
-    b->left = std::min(s.col1, s.col2);
-    b->right = std::max(s.col1, s.col2);
-    b->top = std::min(s.row1, s.row2);
-    b->bottom = std::max(s.row1, s.row2);
-    if (b->right >= SELECTION_COLUMNS && b->right <= kClampLimit) b->right = SELECTION_COLUMNS - 1;
-    if (rows > 0 && b->bottom >= rows && b->bottom <= kClampLimit) b->bottom = rows - 1;
-    return b->top + b->bottom < SELECTION_NONE && b->left >= 0 && b->top >= 0 && b->right < SELECTION_COLUMNS;
-}
-
-std::string SelectionText(const CSelection& s, const char* screen, int rows) {
+std::string SelectionText(const struct_selection& s, const char* screen, int rows) {
     rows = screen_rows(rows);
-    CSelectionBounds b;
-    if (!screen || !GetSelectionBounds(s, rows, &b) || b.bottom >= rows) return std::string();
+    int left, top, right, bottom;
+    if (!screen || rows < 1 || !GetSelectionBounds(s, rows, &left, &top, &right, &bottom))
+        return std::string();
+    // An end beyond the clamping range (or before the screen) is no block on this screen.
+    if (left < 0 || top < 0 || right >= SELECTION_COLUMNS || bottom >= rows) return std::string();
     std::string text;
     text.reserve(SELECTION_TEXT_MAX);
-    for (int row = b.top; row <= b.bottom; ++row) {
-        if (row > b.top) text += "\r\n";
+    for (int row = top; row <= bottom; ++row) {
+        if (row > top) text += "\r\n";
         const char* cells = screen + row * SELECTION_COLUMNS;
-        for (int col = b.left; col <= b.right; ++col)
+        for (int col = left; col <= right; ++col)
             text += cells[col] == 0 ? ' ' : cells[col];
     }
     return text;
 }
 
-void SelectAll(CSelection* s) {
+void ClearSelection(struct_selection* s) {
+    s->col1 = s->col2 = s->row1 = s->row2 = SELECTION_NONE;
+}
+
+void SelectAll(struct_selection* s) {
     s->col1 = 0;
     s->row1 = 0;
     s->col2 = kSelectAllLastColumn;
@@ -96,7 +92,7 @@ bool ClickOnCell(struct_conn* conn, int col, int row) {
     return true;
 }
 
-bool SelectFieldAtCell(struct_conn* conn, int col, int row, CSelection* s) {
+bool SelectFieldAtCell(struct_conn* conn, int col, int row, struct_selection* s) {
     if (!cell_on_page(conn, col, row)) return false;
     int start = FindFieldAtCell(conn, col + 1, row + 1);
     if (start < 0 || start >= conn->screenSize) return false;

@@ -3,9 +3,9 @@
 // Select All, and the filter that turns clipboard text into typed characters.
 #pragma once
 
-#include <string>
+#include "screen_paint.h"
 
-struct struct_conn;
+#include <string>
 
 // 999 in an end member means that no selection exists.
 constexpr int SELECTION_NONE = 999;
@@ -15,22 +15,6 @@ constexpr int SELECTION_COLUMNS = 80;
 // CR LF between rows, and the terminator.
 constexpr int SELECTION_MAX_ROWS = 40;
 constexpr int SELECTION_TEXT_MAX = SELECTION_MAX_ROWS * SELECTION_COLUMNS + (SELECTION_MAX_ROWS - 1) * 2 + 1;
-
-struct CSelection {
-    int col1 = SELECTION_NONE; // anchor
-    int row1 = SELECTION_NONE;
-    int col2 = SELECTION_NONE; // end
-    int row2 = SELECTION_NONE;
-
-    void Clear() { col1 = row1 = col2 = row2 = SELECTION_NONE; }
-};
-
-struct CSelectionBounds {
-    int left;
-    int top;
-    int right;
-    int bottom;
-};
 
 // The pixel geometry of a view's screen.
 struct CCellMetrics {
@@ -51,16 +35,14 @@ void PointToClampedCell(const CCellMetrics& m, int x, int y, int* col, int* row)
 // A drag: the end cell follows the mouse only once it is more than 1 pixel away from the press.
 bool IsDrag(int downX, int downY, int x, int y);
 
-// The block between the two cells: the smaller and the larger column and row; a right column from 80 to
-// 899 becomes 79 and a bottom row from rows to 899 the last row. False when there is no selection.
-bool GetSelectionBounds(const CSelection& s, int rows, CSelectionBounds* b);
-
 // The clipboard text of the block: each row right - left + 1 characters (NUL cells as blanks), rows parted
 // by CR LF. Empty when there is no selection, when it reaches past the screen or there is no screen.
-std::string SelectionText(const CSelection& s, const char* screen, int rows);
+std::string SelectionText(const struct_selection& s, const char* screen, int rows);
 
 // The whole standard screen: columns 0 to 79 of rows 0 to 23.
-void SelectAll(CSelection* s);
+void SelectAll(struct_selection* s);
+// No selection: all four members unset.
+void ClearSelection(struct_selection* s);
 
 // A click on a cell moves the cursor to the start of the input field under it (on a T27 page the page
 // takes that field's forms mode). Cells outside the page and cells outside any input field do nothing.
@@ -69,7 +51,7 @@ bool ClickOnCell(struct_conn* conn, int col, int row);
 
 // A double-click selects the input field under the cell, from its first position to the one before its
 // end. False (selection unchanged) when the cell lies outside the page or in no field.
-bool SelectFieldAtCell(struct_conn* conn, int col, int row, CSelection* s);
+bool SelectFieldAtCell(struct_conn* conn, int col, int row, struct_selection* s);
 
 // The characters that pasting text types: printable ASCII as it is, a line break (CR LF, CR alone or LF
 // alone) as one CR, every other byte dropped. The text ends at its first NUL.

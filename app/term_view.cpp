@@ -65,6 +65,7 @@ CVardaView::CVardaView(QWidget* parent) : QWidget(parent) {
     OnCommand(ID_XMIT, [this] { OnXmit(); });
     OnCommand(ID_TOGGLE_LOCAL, [this] { OnToggleLocal(); });
     OnCommand(ID_TOGGLE_FORMS_MODE, [this] { OnToggleFormsMode(); });
+    InstallViewCommands();
 }
 
 CVardaView::~CVardaView() {

@@ -21,12 +21,14 @@
 
 class CChildFrame;
 class CVardaDoc;
+struct CCellMetrics;
 class WindowTimers;
 
 constexpr UINT IDT_POLL_BASE = 1000;
 constexpr UINT IDT_CURSOR_BLINK = 222;
 
 // The view's terminal-function commands.
+constexpr UINT ID_PRINT_SCREEN = 32844;
 constexpr UINT ID_XMIT = 32838;
 constexpr UINT ID_SPECIFY = 32839;
 constexpr UINT ID_TOGGLE_LOCAL = 32840;
@@ -85,6 +87,30 @@ class CVardaView : public QWidget, public CCmdTarget, public CMacroTarget {
     void OnToggleLocal() { DoTermFunc(TF_TOGGLE_RECEIVE); }
     void OnToggleFormsMode() { DoTermFunc(TF_TOGGLE_FORMS); }
 
+    // Mouse selection and the clipboard (client points).
+    void OnLButtonDown(const QPoint& point);
+    void OnMouseMove(const QPoint& point, bool leftButtonDown);
+    void OnLButtonUp(const QPoint& point);
+    void OnLButtonDblClk(const QPoint& point);
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditSelectAll();
+    // The clipboard text of the selection (empty without one), with the block's left column and top row.
+    std::string GetSelectionText(int* left, int* top) const;
+    // Replaces the clipboard's text; reports failures itself.
+    void PutTextOnClipboard(const std::string& text);
+
+    // Printing and the remaining commands of the view.
+    void PrintScreen(bool withDialog);
+    // The screen as it goes onto paper, in the printer font's cells.
+    void PaintForPrinter(QPainter& painter, int cellWidth, int lineHeight);
+    void OnFilePrint() { PrintScreen(true); }
+    void OnPrintScreen() { DoTermFunc(TF_PRINT_SCREEN); }
+    void OnSaveDefaultConnections();
+    void OnRemoveDefaultConnections();
+    // Enabled when the session's terminal type offers the function.
+    void OnUpdateFunctionCommand(CCmdUI* ui, int function) const;
+
     CChildFrame* Frame() const;
     CVardaDoc* GetDocument() const;
     HWND Handle() const { return m_hWnd; }
@@ -124,9 +150,18 @@ class CVardaView : public QWidget, public CCmdTarget, public CMacroTarget {
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }
 
   private:
+    // The command entries of selection, clipboard, printing and default connections.
+    void InstallViewCommands();
+    CCellMetrics CellMetrics() const;
+    struct_selection Selection() const { return {m_selCol1, m_selCol2, m_selRow1, m_selRow2}; }
+    void SetSelection(const struct_selection& s);
     void ComputeMetrics(const QPaintDevice* device);
     void PlaceFrame();
     // The poll and transmit failures: stop polling, tell the user, close the window.

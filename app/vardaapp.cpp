@@ -245,8 +245,8 @@ void CVardaApp::ShowKeyMappings(int keyMapIndex) {
     ShowKeyMappingsWindow(keyMapIndex);
 }
 
-void CVardaApp::AddToRecentFileList(const std::string& name) {
-    if (m_pRecentFileList) AddToRecentList(&m_pRecentFileList->m_arrNames, name);
+void CVardaApp::AddToRecentFileList(const char* name) {
+    if (name && m_pRecentFileList) AddToRecentList(&m_pRecentFileList->m_arrNames, name);
 }
 
 void CVardaApp::OnAppAbout() {

@@ -31,7 +31,7 @@ class CQVAuthCommandLineInfo : public CCommandLineInfo {
     void ParseParam(const char* param, BOOL isFlag, BOOL isLast) override;
 };
 
-constexpr int kMaxDefaultConns = 12;
+constexpr int kMaxDefaultConns = DEFAULT_CONN_ROWS;
 
 class CVardaApp : public CWinApp, public CVardaAppSettings {
   public:
@@ -60,8 +60,10 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     // Shows the listing of a key map (KEYMAP_T27, KEYMAP_IBM3270, KEYMAP_IBM5250) in the key-description
     // window.
     void ShowKeyMappings(int keyMapIndex);
-    // Puts a document name at the top of the recent-file list.
-    void AddToRecentFileList(const std::string& name);
+    // Copies the CANDE editing setting into every open session, so a change takes effect at once.
+    void ApplyCandeEditing();
+    // Puts a document name at the top of the recent-file list; names holding "!" are left out.
+    void AddToRecentFileList(const char* name) override;
     // The application's own text: string 57344.
     static QString AppTitle();
 
@@ -84,7 +86,6 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     // A window can exist only once Qt runs, so the splash is made when start-up begins.
     std::unique_ptr<CDlgSplash> m_dlgSplash;
     BYTE m_showSplash = 1;
-    struct_default_conn m_defaultConns[DEFAULT_CONN_ROWS] = {};
     int m_defaultConnCursor = 0;
     int m_defaultConnCount = 0;
     struct_default_conn m_defaultConns[kMaxDefaultConns] = {};

@@ -68,25 +68,14 @@ TEST(SelectionGeometry, OnlyMovesOfMoreThanOnePixelAreDrags) {
     EXPECT_TRUE(IsDrag(50, 50, 50, 47));
 }
 
-TEST(SelectionGeometry, BoundsOrderAndClampTheEnds) {
-    CSelectionBounds b;
-    CSelection drag{10, 2, 5, 4};
-    ASSERT_TRUE(GetSelectionBounds(drag, 24, &b));
-    EXPECT_EQ(b.left, 5);
-    EXPECT_EQ(b.right, 10);
-    EXPECT_EQ(b.top, 2);
-    EXPECT_EQ(b.bottom, 4);
-
-    CSelection all;
-    SelectAll(&all);
-    ASSERT_TRUE(GetSelectionBounds(all, 20, &b));
-    EXPECT_EQ(b.bottom, 19);
-    ASSERT_TRUE(GetSelectionBounds(all, 30, &b));
-    EXPECT_EQ(b.bottom, 23);
-
-    CSelection pressedOnly{3, 3, SELECTION_NONE, SELECTION_NONE};
-    EXPECT_FALSE(GetSelectionBounds(pressedOnly, 24, &b));
-    EXPECT_FALSE(GetSelectionBounds(CSelection{}, 24, &b));
+// A selection from an anchor cell to an end cell.
+struct_selection Sel(int col1, int row1, int col2, int row2) {
+    struct_selection s;
+    s.col1 = col1;
+    s.row1 = row1;
+    s.col2 = col2;
+    s.row2 = row2;
+    return s;
 }
 
 // A screen of rows x 80 cells where each row is filled with its letter, with NULs in the middle.
@@ -103,17 +92,19 @@ std::string LetterScreen(int rows) {
 
 TEST(SelectionText, BlockRowsJoinedByCrLfWithNulsAsBlanks) {
     std::string screen = LetterScreen(24);
-    EXPECT_EQ(SelectionText(CSelection{10, 2, 5, 4}, screen.data(), 24), "C CCCC\r\nD DDDD\r\nE EEEE");
+    EXPECT_EQ(SelectionText(Sel(10, 2, 5, 4), screen.data(), 24), "C CCCC\r\nD DDDD\r\nE EEEE");
     // Trailing blanks are kept.
-    EXPECT_EQ(SelectionText(CSelection{77, 0, 79, 0}, screen.data(), 24), "AA ");
+    EXPECT_EQ(SelectionText(Sel(77, 0, 79, 0), screen.data(), 24), "AA ");
 }
 
 TEST(SelectionText, SelectAllOfAStandardScreen) {
     std::string screen = LetterScreen(24);
-    CSelection all;
+    struct_selection all;
     SelectAll(&all);
     std::string text = SelectionText(all, screen.data(), 24);
     ASSERT_EQ(text.size(), 1966u);
+    // Shorter screens end the block at their last row.
+    EXPECT_EQ(SelectionText(all, screen.data(), 20).size(), 20u * 82 - 2);
     EXPECT_EQ(text.substr(80, 2), "\r\n");
     EXPECT_EQ(text.substr(82, 6), "BBBBBB");
     EXPECT_EQ(text.substr(1886), std::string(6, 'X') + " " + std::string(72, 'X') + " ");
@@ -121,17 +112,17 @@ TEST(SelectionText, SelectAllOfAStandardScreen) {
 
 TEST(SelectionText, TheTallestScreenFitsWhole) {
     std::string screen = LetterScreen(40);
-    std::string text = SelectionText(CSelection{0, 0, 79, 39}, screen.data(), 40);
+    std::string text = SelectionText(Sel(0, 0, 79, 39), screen.data(), 40);
     ASSERT_EQ(text.size(), static_cast<size_t>(SELECTION_TEXT_MAX - 1));
     EXPECT_EQ(text.substr(text.size() - 80), screen.substr(39 * 80, 6) + " " + screen.substr(39 * 80 + 7));
 }
 
 TEST(SelectionText, NothingWithoutSelectionOrScreen) {
     std::string screen = LetterScreen(24);
-    EXPECT_EQ(SelectionText(CSelection{}, screen.data(), 24), "");
-    EXPECT_EQ(SelectionText(CSelection{1, 1, 5, 5}, nullptr, 24), "");
+    EXPECT_EQ(SelectionText(struct_selection{}, screen.data(), 24), "");
+    EXPECT_EQ(SelectionText(Sel(1, 1, 5, 5), nullptr, 24), "");
     // A block whose bottom row lies past the screen and beyond the clamping range is no block.
-    EXPECT_EQ(SelectionText(CSelection{1, 1, 5, 950}, screen.data(), 24), "");
+    EXPECT_EQ(SelectionText(Sel(1, 1, 5, 950), screen.data(), 24), "");
 }
 
 TEST(PasteFilter, TypesPrintablesAndLineBreaksOnly) {
@@ -187,7 +178,7 @@ TEST_F(T27Clicks, ClicksOutsideFieldsOrOffThePageDoNothing) {
 }
 
 TEST_F(T27Clicks, DoubleClickSelectsTheField) {
-    CSelection s;
+    struct_selection s;
     ASSERT_TRUE(SelectFieldAtCell(conn, 12, 0, &s));
     EXPECT_EQ(s.col1, 10);
     EXPECT_EQ(s.row1, 0);
@@ -200,7 +191,7 @@ TEST_F(T27Clicks, DoubleClickSelectsTheField) {
 }
 
 TEST_F(T27Clicks, DoubleClickOutsideAFieldKeepsTheSelection) {
-    CSelection s{1, 2, 3, 4};
+    struct_selection s = Sel(1, 2, 3, 4);
     for (auto [col, row] : {std::pair{50, 0}, std::pair{80, 3}, std::pair{3, 24}, std::pair{-5, 2}}) {
         EXPECT_FALSE(SelectFieldAtCell(conn, col, row, &s));
         EXPECT_EQ(s.col1, 1);
@@ -209,7 +200,7 @@ TEST_F(T27Clicks, DoubleClickOutsideAFieldKeepsTheSelection) {
 }
 
 TEST_F(T27Clicks, NoSessionNoClick) {
-    CSelection s;
+    struct_selection s;
     EXPECT_FALSE(ClickOnCell(nullptr, 12, 0));
     EXPECT_FALSE(SelectFieldAtCell(nullptr, 12, 0, &s));
 }
@@ -238,7 +229,7 @@ TEST_F(Ibm3270Clicks, ClicksPastThePageNeverReachTheLastField) {
         EXPECT_FALSE(ClickOnCell(m_conn, col, row)) << col << "," << row;
         EXPECT_EQ(Cursor(), 5);
     }
-    CSelection s;
+    struct_selection s;
     EXPECT_FALSE(SelectFieldAtCell(m_conn, 0, 24, &s));
     EXPECT_EQ(s.col1, SELECTION_NONE);
 }

@@ -1,7 +1,7 @@
 // Session windows against the scripted test host, as a user drives them: open a session, the host writes a
 // screen, the view paints it, keys typed into the view reach the host as the family's records, and the host
 // closing ends the session with its message and frees the slot.
-#include "shell_fixture.h"
+#include "session_fixture.h"
 
 #include "child_frame.h"
 #include "dlg_hostname.h"
@@ -24,109 +24,11 @@
 
 namespace {
 
+using namespace sessiontest;
 using testhost::Bytes;
 using testhost::Millis;
 using testhost::NegotiationOptions;
 using testhost::TestHost;
-
-Bytes ToBytes(const std::string& s) {
-    return Bytes(s.begin(), s.end());
-}
-
-std::string T27(const std::string& ascii) {
-    std::string out(ascii);
-    for (char& c : out)
-        c = static_cast<char>(Asc2Ebc[static_cast<BYTE>(c)]);
-    return out;
-}
-
-template <typename Condition> bool WaitUntil(Condition done, int ms = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        // Closed windows are deleted from the event loop, which a test does not run.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
-constexpr int kCellWidth = 10, kLineHeight = 20, kOrigin = 6;
-
-class SessionView : public ShellTest {
-  protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(Start());
-    }
-    void TearDown() override {
-        CDialogHostname::SetRunner(nullptr);
-        ShellTest::TearDown();
-    }
-
-    // Opens a session through the New Connection dialog, answered with these entries.
-    CVardaView* OpenWithDialog(int port, const char* emulation, const char* station = "",
-                               const char* host = "127.0.0.1") {
-        CDialogHostname::SetRunner([=](CDialogHostname* dialog) {
-            dialog->HostBox()->setEditText(QString::fromLatin1(host));
-            dialog->StationBox()->setEditText(QString::fromLatin1(station));
-            dialog->PortEdit()->setText(port ? QString::number(port) : QString());
-            dialog->EmulationBox()->setEditText(QString::fromLatin1(emulation));
-            return IDOK;
-        });
-        g_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
-        CDialogHostname::SetRunner(nullptr);
-        return GetActiveTermView();
-    }
-
-    // The screen as PaintScreen draws it onto an image, in cells of a fixed size.
-    QImage Render(CVardaView* view) {
-        QImage image(2 * kOrigin + 80 * kCellWidth, 2 * kOrigin + 26 * kLineHeight, QImage::Format_RGB32);
-        image.fill(Qt::magenta);
-        QPainter painter(&image);
-        painter.setFont(theApp.m_pScreenFont->Font());
-        view->PaintScreen(painter, kOrigin, kOrigin, kCellWidth, kLineHeight, false, false);
-        return image;
-    }
-    static COLORREF CellBack(const QImage& image, int row, int column) {
-        return RefFromColor(
-            image.pixelColor(kOrigin + column * kCellWidth + 1, kOrigin + row * kLineHeight + 1));
-    }
-    static bool CellHasColor(const QImage& image, int row, int column, COLORREF color) {
-        for (int y = 0; y < kLineHeight; ++y)
-            for (int x = 0; x < kCellWidth; ++x)
-                if (RefFromColor(image.pixelColor(kOrigin + column * kCellWidth + x,
-                                                  kOrigin + row * kLineHeight + y)) == color)
-                    return true;
-        return false;
-    }
-
-    std::string Screen(CVardaView* view, int position, int length) {
-        char* screen = nullptr;
-        char* status = nullptr;
-        if (!view->m_pConn || GetScreenPointers(view->m_pConn, &screen, &status) != 0) return "";
-        return std::string(screen + position, static_cast<size_t>(length));
-    }
-
-    bool HasBox(const char* text, const char* caption) const {
-        for (const MessageBoxCall& call : boxes)
-            if (call.text == QLatin1String(text) && call.caption == QLatin1String(caption)) return true;
-        return false;
-    }
-
-    // The host closes; the session must end with its message and give its slot back.
-    void ExpectSessionEndsWhenHostCloses(CVardaView* view, TestHost& host) {
-        QPointer<CVardaView> alive(view);
-        int slot = view->m_slot;
-        ASSERT_TRUE(host.waitDone(Millis(5000))) << host.scriptError();
-        ASSERT_TRUE(WaitUntil([&] { return alive.isNull(); })) << "the window closes";
-        EXPECT_TRUE(HasBox("The connection to the host closed", "Connection gone"));
-        EXPECT_EQ(g_connTable[slot].inUse, 0);
-        EXPECT_EQ(Frame()->m_openSessions, 0);
-        EXPECT_TRUE(g_viewList.empty());
-    }
-};
 
 TEST_F(SessionView, T27FormPaintedTypedTransmittedAndClosed) {
     const std::string form = T27("\x14"

@@ -8,6 +8,7 @@
 #include "vardaapp.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -47,7 +48,10 @@ struct ShellTest : ::testing::Test {
     }
 
     // The profile the application finds when the registry names none.
-    std::string Profile() const { return Path("config") + "/qvauth/app_tests.ini"; }
+    std::string Profile() const {
+        return Path("config") + "/qvauth/" +
+               QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString() + ".ini";
+    }
     void SetProfile(const char* section, const char* key, const char* value) {
         WritePrivateProfileStringA(section, key, value, Profile().c_str());
     }
