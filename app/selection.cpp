@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 const char* const kClipboardOpenFailed = "Cannot open the Clipboard";
-const char* const kClipboardEmptyFailed = "Cannot empty the Clipboard";
 const char* const kClipboardSetFailed = "Unable to set Clipboard data";
 const char* const kPasteNoText = "There is no applicable data to paste.";
 const char* const kPasteNothing = "There is nothing on the clipboard.";

@@ -61,7 +61,6 @@ bool PasteFitsScreen(const std::string& text, int screenSize);
 
 // The messages of the clipboard commands.
 extern const char* const kClipboardOpenFailed;
-extern const char* const kClipboardEmptyFailed;
 extern const char* const kClipboardSetFailed;
 extern const char* const kPasteNoText;
 extern const char* const kPasteNothing;

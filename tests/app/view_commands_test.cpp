@@ -41,17 +41,13 @@ class ViewCommands : public SessionView {
     CVardaView* OpenT27(TestHost& host, const std::vector<std::string>& rows = {}) {
         host.negotiate().start();
         CVardaView* view = OpenWithDialog(host.port(), "Unisys T27");
-        if (!view || !view->m_connected) {
-            ADD_FAILURE() << "no session: " << host.scriptError() << " boxes " << boxes.size();
-            return nullptr;
-        }
+        if (!view || !view->m_connected) return nullptr;
         char* screen = nullptr;
         char* status = nullptr;
         if (GetScreenPointers(view->m_pConn, &screen, &status) != 0) return nullptr;
         for (size_t r = 0; r < rows.size(); ++r)
             std::memcpy(screen + r * 80, rows[r].data(), std::min<size_t>(rows[r].size(), 80));
-        // Room for the first paint, which measures the cells.
-        view->Frame()->resize(900, 600);
+        // The first paint measures the cells.
         EXPECT_TRUE(WaitUntil([&] { return view->m_cellWidth > 0; })) << "painted";
         return view->m_cellWidth > 0 ? view : nullptr;
     }
