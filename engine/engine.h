@@ -550,6 +550,17 @@ int DeleteChar(struct_conn* conn);
 // ---------------------------------------------------------------------------------------------------------
 
 void InitIBMScreen(int slot);
+// Common start of an IBM host record: traces and consumes it, finds the station's connection and screen, and
+// steps over the record marker. A record that is not a cut piece ends any carry of the record before it.
+// Returns false when the station has no usable screen.
+struct struct_ibm_record_view {
+    struct_conn* conn;
+    struct_screen_buf* screen;
+    const BYTE* data;
+    int length;
+    bool cut;
+};
+bool ibm_open_host_record(int slot, struct_host_record* record, struct_ibm_record_view* view);
 int IBM3270FromHost(int slot, struct_host_record* record);
 int IBM5250FromHost(int slot, struct_host_record* record);
 

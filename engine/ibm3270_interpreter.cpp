@@ -253,34 +253,17 @@ void ibm3270_query_reply(struct_conn*, struct_screen_buf* screen) {
 }
 
 int IBM3270FromHost(int slot, struct_host_record* record) {
-    if (!record) return 1;
-    int length = record->length;
-    if (length < 0) length = 0;
-    if (length > HOST_RECORD_DATA_SIZE) length = HOST_RECORD_DATA_SIZE;
-    VLToEm(static_cast<short>(slot), record->data, length);
-    record->bytesLeft = 0;
-    struct_conn* conn = ConnForStation(slot);
-    struct_screen_buf* screen = LoadIBMScreen(slot);
-    if (!conn || !screen || ibm_screen_size(conn) < 1) return 1;
+    struct_ibm_record_view rec;
+    if (!ibm_open_host_record(slot, record, &rec)) return 1;
+    struct_conn* conn = rec.conn;
+    struct_screen_buf* screen = rec.screen;
     struct_ibm_state& s = screen->ibm;
+    const BYTE* data = rec.data;
+    int length = rec.length;
+    bool cut = rec.cut;
 
     struct_ibm_out_record out;
     ibm_begin_output(screen, &out);
-    const BYTE* data = reinterpret_cast<const BYTE*>(record->data);
-    bool cut = false;
-    if (length > 0 && data[0] == RECORD_MARK_IBM) {
-        ++data;
-        --length;
-    } else if (length > 0 && data[0] == RECORD_MARK_IBM_PIECE) {
-        ++data;
-        --length;
-        cut = true;
-        s.screenChanged = 1;
-    } else {
-        s.carryState = 0;
-        s.carryCount = 0;
-        s.continuation = 0;
-    }
     int more = cut ? 1 : 0;
 
     if (s.continuation) {

@@ -66,3 +66,34 @@ void ibm_clear_screen_buf(struct_conn* conn, struct_screen_buf* screen) {
     std::memset(screen->screen, 0, static_cast<size_t>(size));
     std::memset(screen->ibmAttrs, 0, static_cast<size_t>(size) * sizeof screen->ibmAttrs[0]);
 }
+
+bool ibm_open_host_record(int slot, struct_host_record* record, struct_ibm_record_view* view) {
+    if (!record) return false;
+    int length = record->length;
+    if (length < 0) length = 0;
+    if (length > HOST_RECORD_DATA_SIZE) length = HOST_RECORD_DATA_SIZE;
+    VLToEm(static_cast<short>(slot), record->data, length);
+    record->bytesLeft = 0;
+    view->conn = ConnForStation(slot);
+    view->screen = LoadIBMScreen(slot);
+    if (!view->conn || !view->screen || ibm_screen_size(view->conn) < 1) return false;
+    struct_ibm_state& s = view->screen->ibm;
+    const BYTE* data = reinterpret_cast<const BYTE*>(record->data);
+    view->cut = false;
+    if (length > 0 && data[0] == RECORD_MARK_IBM) {
+        ++data;
+        --length;
+    } else if (length > 0 && data[0] == RECORD_MARK_IBM_PIECE) {
+        ++data;
+        --length;
+        view->cut = true;
+        s.screenChanged = 1;
+    } else {
+        s.carryState = 0;
+        s.carryCount = 0;
+        s.continuation = 0;
+    }
+    view->data = data;
+    view->length = length;
+    return true;
+}
