@@ -24,8 +24,8 @@ TEST_F(TranslateFile, BuiltInTablesAsPrinted) {
     EXPECT_EQ(Ebc2Asc[0x4A], '[');
     EXPECT_EQ(Ebc2Asc[0xAD], '[');
     EXPECT_EQ(Ebc2Asc[0xE1], 0);
-    EXPECT_EQ(Asc2Ebc[' '], 0x40);
-    EXPECT_EQ(Asc2Ebc['a'], 0x81);
+    EXPECT_EQ(Asc2Ebc[0x20], 0x40);
+    EXPECT_EQ(Asc2Ebc[0x61], 0x81);
     EXPECT_EQ(Asc2Ebc[0x7F], 0x07);
     for (int i = 0; i < 256; ++i) {
         EXPECT_EQ(FormInput[i], i);
