@@ -29,12 +29,13 @@ const char* const kMainWindowClass = "WC_QVAUTH_TOV";
 const char* const kLogFileRegKey = "Software\\Corvelle\\Quovera Web Authoring Tool";
 const char* const kIniFileRegKey = "SOFTWARE\\Corvelle\\Tov";
 
-CVardaApp theApp;
-
+// Defined before theApp: its constructor sets them, and globals of one file are built in order.
 std::string g_productName;
 int g_startMinimized;
 CMultiDocTemplate* g_pDocTemplate;
 QWidget* g_pWaitingWnd;
+
+CVardaApp theApp;
 
 namespace {
 constexpr DWORD kRegistryPathSize = 260;

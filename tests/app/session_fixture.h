@@ -55,6 +55,8 @@ class SessionView : public ShellTest {
     void SetUp() override {
         ShellTest::SetUp();
         ASSERT_TRUE(Start());
+        // theApp outlives each test, and some tests turn upper-casing off.
+        theApp.m_uppercaseInput = 1;
     }
     void TearDown() override {
         CDialogHostname::SetRunner(nullptr);

@@ -51,6 +51,7 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
     std::vector<int> steps;
     std::vector<int> guiModeAt;
     ShowCounter splash;
+    const int fontGenerationBefore = theApp.m_fontGeneration; // theApp outlives each test
     theApp.m_onStartupStep = [&](int step) {
         steps.push_back(step);
         guiModeAt.push_back(g_guiMode);
@@ -72,7 +73,8 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
     EXPECT_EQ(theApp.m_pszProfileName, Path("config") + "/qvauth/app_tests.ini");
     EXPECT_NE(g_connTable, nullptr) << "the engine was started";
     // The settings were loaded from the profile.
-    EXPECT_EQ(theApp.m_fontGeneration, 1);
+    EXPECT_EQ(theApp.m_fontGeneration, fontGenerationBefore + 1);
+    EXPECT_EQ(g_productName, "Tov") << "set by the application object, which is built after it";
     EXPECT_STREQ(theApp.m_logFont.lfFaceName, "Liberation Mono");
     EXPECT_EQ(theApp.m_logFont.lfHeight, 20);
     EXPECT_EQ(theApp.m_logFont.lfWeight, 700);
