@@ -23,6 +23,15 @@ inline std::string Bytes(std::initializer_list<int> values) {
     return s;
 }
 
+// Fills a record as the telnet client hands one to an IBM interpreter: a marker, then the bytes.
+inline void FillMarkedRecord(struct_host_record& r, const std::string& bytes, BYTE marker) {
+    ASSERT_LT(bytes.size(), sizeof r.data);
+    r.data[0] = static_cast<char>(marker);
+    std::memcpy(r.data + 1, bytes.data(), bytes.size());
+    r.length = static_cast<short>(bytes.size() + 1);
+    r.bytesLeft = r.length;
+}
+
 class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override {

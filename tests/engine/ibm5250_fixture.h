@@ -95,11 +95,8 @@ class Ibm5250Test : public enginetest::EngineTest {
     // One record as the telnet client hands it over: a marker, then the bytes.
     void Host(const std::string& bytes, BYTE marker = RECORD_MARK_IBM) {
         struct_host_record& r = m_conn->hostRecord;
-        ASSERT_LT(bytes.size(), sizeof r.data);
-        r.data[0] = static_cast<char>(marker);
-        std::memcpy(r.data + 1, bytes.data(), bytes.size());
-        r.length = static_cast<short>(bytes.size() + 1);
-        r.bytesLeft = r.length;
+        enginetest::FillMarkedRecord(r, bytes, marker);
+        if (::testing::Test::HasFatalFailure()) return;
         IBM5250FromHost(m_conn->slot, &r);
         EXPECT_EQ(r.bytesLeft, 0);
     }
