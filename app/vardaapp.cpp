@@ -173,8 +173,9 @@ BOOL CVardaApp::InitInstance() {
     showCmd = frame->RestoreSettings(showCmd);
 
     Step(17);
-    if (commandLine.m_nShellCommand != CCommandLineInfo::FileNew && !ProcessShellCommand(commandLine))
-        return FALSE;
+    // A document that cannot open closes its own session window with its message; the program goes on
+    // with the main window, as it does after any failed connection.
+    if (commandLine.m_nShellCommand != CCommandLineInfo::FileNew) ProcessShellCommand(commandLine);
 
     Step(18);
     ShowWindow(frame, showCmd);

@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 
 #include <cstring>
@@ -182,9 +184,30 @@ TEST_F(ShellTest, SwitchBStartsMinimised) {
     EXPECT_EQ(g_startMinimized, 0) << "cleared once start-up is done";
 }
 
-TEST_F(ShellTest, ADocumentThatCannotOpenEndsTheStart) {
-    // No session window can be opened, so the document on the command line fails and start-up ends.
-    EXPECT_FALSE(Start({"doc.tov"}));
+TEST_F(ShellTest, ADocumentThatCannotOpenLeavesTheMainWindowRunning) {
+    // A document that is no session text names no host: its window fails to connect and closes, and the
+    // program goes on. While it tries, nothing may claim a connection.
+    std::vector<QString> titlesAtBox;
+    SetMessageBoxHook([&](const MessageBoxCall& call) {
+        boxes.push_back(call);
+        if (CMainFrame* frame = Frame()) titlesAtBox.push_back(frame->windowTitle());
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            titlesAtBox.push_back(widget->windowTitle());
+        return IDOK;
+    });
+    ASSERT_TRUE(Start({"doc.tov"}));
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("I was unable to connect to the host."));
+    for (const QString& title : titlesAtBox)
+        EXPECT_FALSE(title.contains(QStringLiteral("Connected"))) << title.toStdString();
+    for (int i = 0; i < 100 && !Frame()->MdiArea()->subWindowList().isEmpty(); ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProcessEventsFor(10);
+    }
+    EXPECT_TRUE(Frame()->MdiArea()->subWindowList().isEmpty()) << "the failed window closed";
+    EXPECT_TRUE(Frame()->isVisible()) << "the main window stays";
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Terminal Emulator"));
 }
 
 TEST_F(ShellTest, SecondStartRaisesTheFirstAndEnds) {
