@@ -56,7 +56,8 @@ std::string SelectionText(const struct_selection& s, const char* screen, int row
     std::string text;
     text.reserve(SELECTION_TEXT_MAX);
     for (int row = top; row <= bottom; ++row) {
-        if (row > top) text += "\r\n";
+        // The line end of this desktop's clipboard; Paste takes CR LF and CR as well.
+        if (row > top) text += '\n';
         const char* cells = screen + row * SELECTION_COLUMNS;
         for (int col = left; col <= right; ++col)
             text += cells[col] == 0 ? ' ' : cells[col];

@@ -12,9 +12,9 @@ constexpr int SELECTION_NONE = 999;
 // Screen rows are addressed at row x 80.
 constexpr int SELECTION_COLUMNS = 80;
 // The tallest screen the settings allow, and the text of a block covering all of it: 80 characters a row,
-// CR LF between rows, and the terminator.
+// LF between rows, and the terminator.
 constexpr int SELECTION_MAX_ROWS = 40;
-constexpr int SELECTION_TEXT_MAX = SELECTION_MAX_ROWS * SELECTION_COLUMNS + (SELECTION_MAX_ROWS - 1) * 2 + 1;
+constexpr int SELECTION_TEXT_MAX = SELECTION_MAX_ROWS * SELECTION_COLUMNS + (SELECTION_MAX_ROWS - 1) + 1;
 
 // The pixel geometry of a view's screen.
 struct CCellMetrics {
@@ -36,7 +36,7 @@ void PointToClampedCell(const CCellMetrics& m, int x, int y, int* col, int* row)
 bool IsDrag(int downX, int downY, int x, int y);
 
 // The clipboard text of the block: each row right - left + 1 characters (NUL cells as blanks), rows parted
-// by CR LF. Empty when there is no selection, when it reaches past the screen or there is no screen.
+// by LF. Empty when there is no selection, when it reaches past the screen or there is no screen.
 std::string SelectionText(const struct_selection& s, const char* screen, int rows);
 
 // The whole standard screen: columns 0 to 79 of rows 0 to 23.

@@ -90,9 +90,9 @@ std::string LetterScreen(int rows) {
     return screen;
 }
 
-TEST(SelectionText, BlockRowsJoinedByCrLfWithNulsAsBlanks) {
+TEST(SelectionText, BlockRowsJoinedByLfWithNulsAsBlanks) {
     std::string screen = LetterScreen(24);
-    EXPECT_EQ(SelectionText(Sel(10, 2, 5, 4), screen.data(), 24), "C CCCC\r\nD DDDD\r\nE EEEE");
+    EXPECT_EQ(SelectionText(Sel(10, 2, 5, 4), screen.data(), 24), "C CCCC\nD DDDD\nE EEEE");
     // Trailing blanks are kept.
     EXPECT_EQ(SelectionText(Sel(77, 0, 79, 0), screen.data(), 24), "AA ");
 }
@@ -102,12 +102,12 @@ TEST(SelectionText, SelectAllOfAStandardScreen) {
     struct_selection all;
     SelectAll(&all);
     std::string text = SelectionText(all, screen.data(), 24);
-    ASSERT_EQ(text.size(), 1966u);
+    ASSERT_EQ(text.size(), 1943u);
     // Shorter screens end the block at their last row.
-    EXPECT_EQ(SelectionText(all, screen.data(), 20).size(), 20u * 82 - 2);
-    EXPECT_EQ(text.substr(80, 2), "\r\n");
-    EXPECT_EQ(text.substr(82, 6), "BBBBBB");
-    EXPECT_EQ(text.substr(1886), std::string(6, 'X') + " " + std::string(72, 'X') + " ");
+    EXPECT_EQ(SelectionText(all, screen.data(), 20).size(), 20u * 81 - 1);
+    EXPECT_EQ(text.substr(80, 1), "\n");
+    EXPECT_EQ(text.substr(81, 6), "BBBBBB");
+    EXPECT_EQ(text.substr(1863), std::string(6, 'X') + " " + std::string(72, 'X') + " ");
 }
 
 TEST(SelectionText, TheTallestScreenFitsWhole) {

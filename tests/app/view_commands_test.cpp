@@ -102,7 +102,7 @@ TEST_F(ViewCommands, DragSelectsABlockAndCopyPutsItOnTheClipboard) {
     EXPECT_EQ(view->m_selCol2, 5);
     EXPECT_EQ(view->m_selRow2, 4);
     ASSERT_TRUE(Dispatch(ID_EDIT_COPY));
-    EXPECT_EQ(ClipboardText(), "56789A\r\nfghijk\r\n WXYZ ");
+    EXPECT_EQ(ClipboardText(), "56789A\nfghijk\n WXYZ ");
 
     // Dragging past the screen's edge selects up to the edge.
     Drag(view, CellPoint(view, 70, 1), QPoint(view->width() + 500, view->height() + 500));
@@ -162,8 +162,8 @@ TEST_F(ViewCommands, SelectAllCopiesTheStandardScreenAndNoSelectionCopiesNothing
     ASSERT_TRUE(Dispatch(ID_EDIT_SELECT_ALL));
     ASSERT_TRUE(Dispatch(ID_EDIT_COPY));
     std::string text = ClipboardText();
-    ASSERT_EQ(text.size(), 1966u);
-    EXPECT_EQ(text.substr(0, 88), Row("first") + "\r\nsecond");
+    ASSERT_EQ(text.size(), 1943u);
+    EXPECT_EQ(text.substr(0, 87), Row("first") + "\nsecond");
     EXPECT_TRUE(boxes.empty());
 
     // Transmitting clears the selection.
@@ -177,11 +177,12 @@ TEST_F(ViewCommands, PasteTypesTheTextOrRefusesIt) {
     ASSERT_TRUE(view) << host.scriptError();
     const int slot = view->m_slot;
     SetScreenCursor(slot, 0);
-    QGuiApplication::clipboard()->setText("AB\r\nCD\tx\nyz");
+    QGuiApplication::clipboard()->setText("AB\r\nCD\tx\nyz\rw");
     ASSERT_TRUE(Dispatch(ID_EDIT_PASTE));
     EXPECT_EQ(Screen(view, 0, 3), "AB ");
     EXPECT_EQ(Screen(view, 80, 4), "CDx ") << "the tab is skipped";
     EXPECT_EQ(Screen(view, 160, 3), "yz ") << "a line ended by LF alone breaks too";
+    EXPECT_EQ(Screen(view, 240, 2), "w ") << "and one ended by CR alone";
     EXPECT_TRUE(boxes.empty());
 
     // One character more than the screen holds: refused whole.
@@ -190,7 +191,7 @@ TEST_F(ViewCommands, PasteTypesTheTextOrRefusesIt) {
     ASSERT_TRUE(Dispatch(ID_EDIT_PASTE));
     EXPECT_EQ(CountBoxes(kPasteTooMuch), 1);
     EXPECT_EQ(Screen(view, 0, 3), "AB ");
-    EXPECT_EQ(GetScreenCursor(slot), 162);
+    EXPECT_EQ(GetScreenCursor(slot), 241);
 
     // Exactly as long as the screen: typed.
     QGuiApplication::clipboard()->setText(QString(size, QLatin1Char('Q')));
