@@ -73,6 +73,8 @@ CChildFrame* OpenSessionWindow(QMdiArea* area, const char* path) {
     frame->show();
     area->setActiveSubWindow(frame);
     view->setFocus();
+    // The framework's next title update: the connected session's title replaces "Trying...".
+    view->OnActivateView(true);
     return frame;
 }
 

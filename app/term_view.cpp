@@ -211,8 +211,14 @@ void CVardaView::OnInitialUpdate() {
     if (failed || cancelled) CloseFrame();
 }
 
-void CVardaView::OnActivateView(bool) {
+void CVardaView::OnActivateView(bool activate) {
+    // Until the session is started the caption keeps what the start wrote ("Trying...").
+    if (!m_connected) return;
     SetDocTitle(BuildSessionTitle(m_device, m_host));
+    if (activate && m_pConn) {
+        SplitCursorPos(GetScreenCursor(m_slot), &m_curRow, &m_curCol);
+        PublishCursorPanes(GetTermType(m_slot) == TT_IBM5250 ? 1 : GetPageNumber(m_pConn));
+    }
 }
 
 void CVardaView::SetDocTitle(const std::string& title) {
@@ -441,9 +447,7 @@ void CVardaView::PaintT27Screen(QPainter& painter, int originX, int originY, int
     struct_paint_input in;
     FillPaintInput(&in, originY, lineHeight, drawCursor, monochrome, clip);
     paint_with(this, PaintT27Picture, in, painter, originX, originY, cellWidth, lineHeight);
-    theApp.m_statusPage = GetPageNumber(m_pConn);
-    theApp.m_statusRow = m_curRow;
-    theApp.m_statusCol = m_curCol;
+    PublishCursorPanes(GetPageNumber(m_pConn));
 }
 
 void CVardaView::Paint3270Screen(QPainter& painter, int originX, int originY, int cellWidth, int lineHeight,
@@ -451,9 +455,7 @@ void CVardaView::Paint3270Screen(QPainter& painter, int originX, int originY, in
     struct_paint_input in;
     FillPaintInput(&in, originY, lineHeight, drawCursor, monochrome, clip);
     paint_with(this, Paint3270Picture, in, painter, originX, originY, cellWidth, lineHeight);
-    theApp.m_statusPage = GetPageNumber(m_pConn);
-    theApp.m_statusRow = m_curRow;
-    theApp.m_statusCol = m_curCol;
+    PublishCursorPanes(GetPageNumber(m_pConn));
 }
 
 void CVardaView::Paint5250Screen(QPainter& painter, int originX, int originY, int cellWidth, int lineHeight,
@@ -462,7 +464,13 @@ void CVardaView::Paint5250Screen(QPainter& painter, int originX, int originY, in
     FillPaintInput(&in, originY, lineHeight, drawCursor, monochrome, QRect());
     if (!in.screen || !in.fieldWords) return;
     paint_with(this, Paint5250Picture, in, painter, originX, originY, cellWidth, lineHeight);
-    theApp.m_statusPage = 1;
+    PublishCursorPanes(1);
+}
+
+void CVardaView::PublishCursorPanes(int page) {
+    // The panes are shared by every session window: only the active one may write them.
+    if (GetActiveTermView() != this) return;
+    theApp.m_statusPage = page;
     theApp.m_statusRow = m_curRow;
     theApp.m_statusCol = m_curCol;
 }

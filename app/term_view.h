@@ -170,6 +170,8 @@ class CVardaView : public QWidget, public CCmdTarget, public CMacroTarget {
     void FillPaintInput(struct_paint_input* in, int originY, int lineHeight, bool drawCursor, bool monochrome,
                         const QRect& clip) const;
     void RecordKeystroke(char character, int function, bool literal);
+    // The cursor and page the status panes show, written only while this is the active view.
+    void PublishCursorPanes(int page);
 
     WindowTimers* m_timers = nullptr;
     HWND m_hWnd = nullptr;

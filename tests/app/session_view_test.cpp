@@ -10,6 +10,8 @@
 #include "ibm5250_fixture.h"
 #include "macro.h"
 #include "term_view.h"
+#include "trq_status_bar.h"
+#include "resources.h"
 #include "test_host.h"
 
 #include <QComboBox>
@@ -404,6 +406,59 @@ TEST_F(SessionView, ResizeBeforeConnectingAndClosingWhileRecording) {
                        MessageBoxTitle().toLatin1().data()));
     EXPECT_FALSE(store->Exists(4));
     EXPECT_EQ(theApp.m_macroRecording, 0);
+}
+
+} // namespace
+
+namespace {
+using namespace sessiontest;
+
+// Two sessions side by side: the Row and Col panes follow the active one, whichever paints last.
+TEST_F(SessionView, CursorPanesShowOnlyTheActiveSession) {
+    TestHost hostA, hostB;
+    hostA.negotiate().start();
+    hostB.negotiate().start();
+    theApp.m_childZoomed = 0;
+    CVardaView* a = OpenWithDialog(hostA.port(), "Unisys T27");
+    ASSERT_TRUE(a && a->m_connected) << hostA.scriptError();
+    CVardaView* b = OpenWithDialog(hostB.port(), "Unisys T27");
+    ASSERT_TRUE(b && b->m_connected) << hostB.scriptError();
+    ASSERT_TRUE(WaitUntil([&] { return a->disFirstTime && b->disFirstTime; }));
+    ProcessEventsFor(50);
+    for (CVardaView* view : {a, b})
+        view->Frame()->showNormal();
+    a->Frame()->setGeometry(0, 0, 340, 300);
+    b->Frame()->setGeometry(350, 0, 340, 300);
+    SetScreenCursor(a->m_slot, 5 * 80 + 10);
+    SetScreenCursor(b->m_slot, 2 * 80 + 3);
+
+    CTRQStatusBar* panes = Frame()->m_wndStatusBar;
+    const int col = panes->CommandToIndex(ID_INDICATOR_COL);
+    const int row = panes->CommandToIndex(ID_INDICATOR_ROW);
+    struct Step {
+        CVardaView* active;
+        CVardaView* paintedLast;
+        const char* row;
+        const char* col;
+    } steps[] = {
+        {b, b, "Row  3", "Col  4"},
+        {b, a, "Row  3", "Col  4"},
+        {a, b, "Row  6", "Col 11"},
+        {a, a, "Row  6", "Col 11"},
+    };
+    for (const Step& step : steps) {
+        Frame()->MdiArea()->setActiveSubWindow(step.active->Frame());
+        ASSERT_EQ(GetActiveTermView(), step.active);
+        CVardaView* other = step.paintedLast == a ? b : a;
+        other->repaint();
+        step.paintedLast->repaint();
+        a->BlinkCursor();
+        b->BlinkCursor();
+        step.paintedLast->repaint();
+        Frame()->RunIdleUpdate();
+        EXPECT_EQ(panes->GetPaneText(row).toStdString(), step.row) << (step.active == a ? "a" : "b");
+        EXPECT_EQ(panes->GetPaneText(col).toStdString(), step.col) << (step.active == a ? "a" : "b");
+    }
 }
 
 } // namespace
