@@ -569,6 +569,7 @@ enum : BYTE {
     IBM_ATTR = 0x80,           // the position holds an attribute
     IBM_ATTR_PROTECTED = 0x20, // protected
     IBM_ATTR_NUMERIC = 0x10,   // numeric (3270) / signed numeric (5250)
+    IBM_ATTR_AUTO_SKIP = 0x30, // 3270: protected and numeric together
     IBM_ATTR_DISPLAY = 0x0C,   // display bits: 0x00/0x04 normal, 0x08 intensified, 0x0C non-display
     IBM_ATTR_INTENSIFIED = 0x08,
     IBM_ATTR_NON_DISPLAY = 0x0C,

@@ -106,8 +106,22 @@ void out_field_data(struct_conn* conn, struct_screen_buf* screen, int attr, bool
     }
 }
 
-int next_input_field_after(struct_conn* conn, struct_screen_buf* screen, int attr) {
-    return ibm_find_next_input_field(conn, screen, attr + 1 + field_length(screen, attr));
+// A field the host started with a format word, bypass fields included. A field started without one was made
+// protected: it is output only and the host expects nothing back for it.
+bool has_format_word(const struct_screen_buf* screen, int position) {
+    BYTE c = cell(screen, position);
+    return (c & IBM_ATTR) && !(c & IBM_ATTR_PROTECTED);
+}
+
+int next_format_field(struct_conn* conn, struct_screen_buf* screen, int position) {
+    int size = ibm_screen_size(conn);
+    for (int p = position < 0 ? 0 : position; p < size; ++p)
+        if (has_format_word(screen, p)) return p;
+    return -1;
+}
+
+int next_format_field_after(struct_conn* conn, struct_screen_buf* screen, int attr) {
+    return next_format_field(conn, screen, attr + 1 + field_length(screen, attr));
 }
 
 // Right-adjusts a signed-numeric field's cells [first, last] as the host expects them.
@@ -155,9 +169,10 @@ int ibm5250_fkey_mask(const struct_screen_buf* screen, BYTE aid) {
 
 int ibm5250_find_field_n(struct_conn* conn, struct_screen_buf* screen, int* dataOut) {
     int n = screen->ibm.firstReadField < 1 ? 1 : screen->ibm.firstReadField;
-    int attr = ibm_find_next_input_field(conn, screen, 0);
+    // The host counts the fields of its format table, bypass fields among them.
+    int attr = next_format_field(conn, screen, 0);
     for (int k = 1; k < n && attr >= 0; ++k)
-        attr = next_input_field_after(conn, screen, attr);
+        attr = next_format_field_after(conn, screen, attr);
     if (dataOut) *dataOut = attr < 0 ? -1 : attr + 1;
     return attr;
 }
@@ -165,9 +180,10 @@ int ibm5250_find_field_n(struct_conn* conn, struct_screen_buf* screen, int* data
 void ibm5250_read_input_fields(struct_conn* conn, struct_screen_buf* screen) {
     ibm5250_cursor_and_aid(conn, screen);
     if (ibm5250_fkey_mask(screen, screen->ibm.aid) == 1 || !any_modified(conn, screen)) return;
-    // Every input field in full, one after the other: the host finds each by its length.
+    // Every field in full, one after the other: the host splits the reply by its fields' lengths, so a bypass
+    // field left out would shift every field after it.
     for (int attr = ibm5250_find_field_n(conn, screen, nullptr); attr >= 0;
-         attr = next_input_field_after(conn, screen, attr))
+         attr = next_format_field_after(conn, screen, attr))
         out_field_data(conn, screen, attr, false);
 }
 

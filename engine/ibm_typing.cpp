@@ -66,7 +66,16 @@ int ibm_enter_char(struct_conn* conn, int character) {
         screen->screen[attrPos] =
             static_cast<char>(static_cast<BYTE>(screen->screen[attrPos]) | IBM_ATTR_MODIFIED);
 
-    bool leaveField = is5250 ? attrPos >= 0 && cursor == afterField : is_attr(screen, cursor);
-    if (leaveField) cursor = next_input_field_start(conn, screen, before, size);
+    if (is5250) {
+        if (attrPos >= 0 && cursor == afterField) cursor = next_input_field_start(conn, screen, before, size);
+    } else if (is_attr(screen, cursor)) {
+        // Only an auto-skip attribute (protected and numeric) sends the cursor on to the next input field;
+        // any other one is stepped over, so the cursor rests on the first position of the field it starts.
+        BYTE reached = static_cast<BYTE>(screen->screen[cursor]);
+        bool autoSkip = (reached & IBM_ATTR_AUTO_SKIP) == IBM_ATTR_AUTO_SKIP;
+        cursor = autoSkip             ? next_input_field_start(conn, screen, before, size)
+                 : cursor + 1 >= size ? 0
+                                      : cursor + 1;
+    }
     return finish(cursor);
 }

@@ -563,7 +563,7 @@ TEST_F(Ibm3270Typing, CharactersGoOnlyIntoInputFields) {
         {"on a protected label nothing", 3, 'a', 3, {{3, 'E'}, {0, 0xA0}}},
         {"on a protected attribute: to the next input field", 19, 'a', 91, {{19, 0xA0}}},
         {"on an input attribute: never overwritten", 9, 'a', 10, {{9, 0x80}, {10, 0}}},
-        {"at the field's end: to the next input field", 18, 'z', 91, {{18, 'z'}, {19, 0xA0}}},
+        {"at the field's end: past a protected attribute", 18, 'z', 20, {{18, 'z'}, {19, 0xA0}}},
         {"a character the screen cannot hold", 12, 0xE9, 12, {{12, 0}, {9, 0x80}}},
         {"a negative char value the same", 12, -23, 12, {{12, 0}}},
         {"Tab from the last field wraps to the first", 95, '\t', 10, {}},
@@ -580,6 +580,45 @@ TEST_F(Ibm3270Typing, CharactersGoOnlyIntoInputFields) {
         for (auto [position, value] : c.cells)
             EXPECT_EQ(Cell(position), value) << "position " << position;
     }
+}
+
+TEST_F(Ibm3270Typing, FillingAFieldSkipsOnlyAnAutoSkipAttribute) {
+    // A four-position field at 11..14, the attribute under test at 15 with a label, then input fields at
+    // 21 and 31.
+    struct Case {
+        const char* name;
+        int attribute;
+        int cursorAfter;
+    };
+    const std::vector<Case> cases = {
+        {"protected and numeric: auto-skip to the next input field", 0xF0, 21},
+        {"auto-skip, intensified", 0xF8, 21},
+        {"protected only: just past the attribute", 0x60, 16},
+        {"numeric only (an input field): its first position", 0x50, 16},
+        {"unprotected: its first position", 0x40, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Record(EW + SBA(10) + SF(0x40) + SBA(15) + SF(c.attribute) + E("QTY") + SBA(20) + SF(0x40) + SBA(30) +
+               SF(0x40) + SBA(11) + IC);
+        Type("0120");
+        EXPECT_EQ(Cell(14), '0');
+        EXPECT_EQ(Cursor(), c.cursorAfter);
+    }
+}
+
+TEST_F(Ibm3270Typing, ValueAfterAFullFieldAndTabGoesToTheFollowingField) {
+    // Fill the quantity field, step over its protected label with Tab, and type the price: the host must get
+    // the price in the field right after the label, not in the one after that.
+    Record(EW + SBA(10) + SF(0x40) + SBA(15) + SF(0x60) + E("PRICE") + SBA(21) + SF(0x40) + SBA(30) +
+           SF(0x60) + SBA(40) + SF(0x40) + SBA(11) + IC);
+    Type("0120");
+    EXPECT_EQ(Cursor(), 16);
+    Type("X");
+    EXPECT_EQ(Cell(16), 'P') << "a protected position keeps its character";
+    Type("\t995");
+    EXPECT_EQ(SendIBMKey(m_conn->slot, IBM_KEY_ENTER), 1);
+    EXPECT_EQ(Sent(), "\x7D" + A(25) + SBA(11) + E("0120") + SBA(22) + E("995") + EOR_BYTES);
 }
 
 TEST_F(Ibm3270Typing, UnformattedScreenWrapsAndTouchesNothingOutsideIt) {

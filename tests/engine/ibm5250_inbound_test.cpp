@@ -40,6 +40,49 @@ TEST_F(Ibm5250Inbound, ReadInputFieldsAnswersEveryAidKeyWithAllInputFields) {
     EXPECT_EQ(Sent(), std::vector<std::string>{Rec(0, 0x03, RowCol(P(6, 21)) + B({0xF1}))});
 }
 
+TEST_F(Ibm5250Inbound, BypassFieldsAreCountedAndSentOutputOnlyFieldsAreNot) {
+    // Row 5: input field of 6; row 6: a bypass field of 3 holding XYZ (its format word's modified bit set
+    // in the MDT cases); row 7: a field without a format word (output only); row 8: input field of 4.
+    const std::string blanks4(4, '\x40');
+    struct Case {
+        const char* name;
+        int bypassWord;     // first format-word byte of the row 6 field
+        int read;           // the read command left pending, or 0x72 for Read Immediate after typing
+        int firstReadField; // in the SOH before the fields
+        int opcode;
+        std::string body; // after cursor and AID
+    };
+    const std::vector<Case> cases = {
+        {"Read Input Fields", 0x60, 0x42, 1, 0x03,
+         E("AB") + B({0x40, 0x40, 0x40, 0x40}) + E("XYZ") + blanks4},
+        {"Read Immediate", 0x60, 0x72, 1, 0x06, E("AB") + B({0x40, 0x40, 0x40, 0x40}) + E("XYZ") + blanks4},
+        {"Read Input Fields from the second field", 0x60, 0x42, 2, 0x03, E("XYZ") + blanks4},
+        {"Read MDT Fields, bypass field modified by the host", 0x68, 0x52, 1, 0x03,
+         B({0x11, 5, 21}) + E("AB") + B({0x11, 6, 21}) + E("XYZ")},
+        {"Read MDT Fields, bypass field not modified", 0x60, 0x52, 1, 0x03, B({0x11, 5, 21}) + E("AB")},
+        {"Read MDT Fields from the second field", 0x68, 0x52, 2, 0x03, B({0x11, 6, 21}) + E("XYZ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool immediate = c.read == 0x72;
+        Host(ESC(0x40) + WTD() + B({0x01, 0x05, 0, 0, c.firstReadField, 0, 0}) + SBA(5, 20) +
+             SF(FFW(0x40, 0), 0x20, 6) + SBA(6, 20) + SF(FFW(c.bypassWord, 0), 0x20, 3) + E("XYZ") +
+             SBA(7, 20) + SF("", 0x20, 5) + E("LABEL") + SBA(8, 20) + SF(FFW(0x40, 0), 0x20, 4) +
+             (immediate ? "" : ESC(c.read) + B({0x00, 0x00})));
+        Wire();
+        SetCursor(F1 + 1);
+        Type("AB");
+        BYTE aid = 0xF1;
+        if (immediate) {
+            Host(ESC(0x72));
+            aid = 0x00;
+        } else {
+            Key(IBM_KEY_ENTER);
+        }
+        EXPECT_EQ(Sent(), std::vector<std::string>{Rec(0, c.opcode, RowCol(F1 + 3) + B({aid}) + c.body)});
+    }
+}
+
 TEST_F(Ibm5250Inbound, MaskedFunctionKeySendsNoFieldData) {
     // SOH: the ninth byte's bit 2 masks F3.
     TwoFields(FFW(0x40, 0), 6, FFW(0x40, 0), 4, 0x42, B({0x01, 0x07, 0, 0, 0, 0, 0, 0, 0x04}));
