@@ -1,6 +1,7 @@
 // The diagnostic log writer, its dumps and the per-connection trace.
 #include "engine.h"
 
+#include "diagnostics.h"
 #include "paths.h"
 #include "system.h"
 
@@ -30,11 +31,23 @@ void FormatLogTime(time_t t, char out[16]) {
 }
 
 namespace {
+// What the platform layer finds wrong (a damaged settings file) is told here, from the first profile read.
+const bool g_platformDiagnosticsLogged = (SetDiagnosticHook(LogText), true);
+
+// Whoever set the path (the default, the LogFile value, a test), its folder may not exist yet.
 void ensure_log_path() {
-    if (g_logPath[0]) return;
-    std::string path = DefaultLogPath();
-    MakeDirectories(UserStateDir());
-    std::snprintf(g_logPath, sizeof g_logPath, "%s", path.c_str());
+    if (!g_logPath[0]) std::snprintf(g_logPath, sizeof g_logPath, "%s", DefaultLogPath().c_str());
+    std::string path = g_logPath;
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) MakeDirectories(path.substr(0, slash));
+}
+
+// How the last roll-over's backup went (BackupFileToOld). When it failed the file goes on growing, and its
+// size is counted on from zero instead of read back, or every following line would roll over again.
+int g_logBackupResult;
+
+bool log_backup_failed() {
+    return g_logBackupResult == 2 || g_logBackupResult == 3;
 }
 } // namespace
 
@@ -51,13 +64,20 @@ void WriteLogLine(const char* text) {
         g_logFile = std::fopen(g_logPath, "a");
         if (!g_logFile) return;
         struct stat st;
-        g_logSize = ::stat(g_logPath, &st) == 0 ? static_cast<unsigned int>(st.st_size) : 0;
+        if (!log_backup_failed())
+            g_logSize = ::stat(g_logPath, &st) == 0 ? static_cast<unsigned int>(st.st_size) : 0;
     }
     if (!g_logFile) return;
     g_logReopen = 0;
     char prefix[64];
     int prefixLength = std::snprintf(prefix, sizeof prefix, "%s%4lx:", timeText, GetCurrentThreadId());
     if (prefixLength < 0) prefixLength = 0;
+    if (log_backup_failed()) {
+        int n = std::fprintf(g_logFile, "%sCould not back up the log file (%d); it goes on growing.\n",
+                             prefix, g_logBackupResult);
+        if (n > 0) g_logSize += static_cast<unsigned int>(n);
+        g_logBackupResult = 0;
+    }
     size_t textLength = std::strlen(text);
     std::fputs(prefix, g_logFile);
     std::fwrite(text, 1, textLength, g_logFile);
@@ -70,7 +90,7 @@ void WriteLogLine(const char* text) {
                      static_cast<int>(g_logSize), static_cast<int>(g_logMaxSize));
         std::fclose(g_logFile);
         g_logFile = nullptr;
-        BackupFileToOld(g_logPath);
+        g_logBackupResult = BackupFileToOld(g_logPath);
         g_logSize = 0;
         g_logReopen = 1;
     }

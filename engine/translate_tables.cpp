@@ -1,6 +1,8 @@
 // EBCDIC translate tables: the built-in pair and the optional translate file that overrides them.
 #include "engine.h"
 
+#include "regular_file.h"
+
 #include <cstring>
 #include <strings.h>
 
@@ -89,17 +91,20 @@ bool parse_token_number(const char* token, DWORD* value) {
     return true;
 }
 
-// Reads one line into buffer; the excess of a longer line is skipped rather than read as a new line.
-bool read_line(FILE* f, char* buffer, size_t size) {
-    if (!std::fgets(buffer, static_cast<int>(size), f)) return false;
-    size_t n = std::strlen(buffer);
-    if (n > 0 && buffer[n - 1] == '\n') {
-        buffer[n - 1] = 0;
-    } else if (!std::feof(f)) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF && c != '\n') {
-        }
-    }
+// A translate file is a few kilobytes (four maps of 256 lines at most and the HTML texts); more than this
+// is not read, and a path to a device or a pipe is not read at all.
+constexpr size_t kTranslateFileMax = 1u << 20;
+
+// Copies the line that starts at *pos into buffer, as much of it as fits; the excess of a longer line is
+// skipped rather than read as a new line. Advances *pos past the line end.
+bool next_line(const std::string& data, size_t* pos, char* buffer, size_t size) {
+    if (*pos >= data.size()) return false;
+    size_t end = data.find('\n', *pos);
+    if (end == std::string::npos) end = data.size();
+    size_t n = end - *pos < size - 1 ? end - *pos : size - 1;
+    std::memcpy(buffer, data.data() + *pos, n);
+    buffer[n] = 0;
+    *pos = end + 1;
     n = std::strlen(buffer);
     while (n > 0 && buffer[n - 1] == '\r')
         buffer[--n] = 0;
@@ -174,16 +179,22 @@ void LoadTranslateFile(const char* path) {
     t.poolUsed = 0;
     t.hasAsc2Html = 0;
 
+    std::string data;
+    FileReadResult read =
+        path && *path ? ReadRegularFile(path, kTranslateFileMax, &data) : FileReadResult::Missing;
     if (path && *path) {
-        FILE* f = std::fopen(path, "r");
-        if (!f) {
+        if (read != FileReadResult::Ok && read != FileReadResult::TooLarge) {
             LogPrintf("Could not open translate file \"%s\"", path);
         } else {
             LogPrintf("Opened translate file \"%s\" OK", path);
+            if (read == FileReadResult::TooLarge)
+                LogPrintf("Translate file \"%s\" is larger than %zu bytes; the rest is ignored", path,
+                          kTranslateFileMax);
             char line[256];
             int lineNumber = 0;
+            size_t pos = 0;
             Section section = Section::None;
-            while (read_line(f, line, sizeof line)) {
+            while (next_line(data, &pos, line, sizeof line)) {
                 ++lineNumber;
                 if (line[0] == '#') continue;
                 const char* p = skip_blanks(line);
@@ -200,7 +211,6 @@ void LoadTranslateFile(const char* path) {
                 else
                     apply_line(t, section, line, lineNumber, path);
             }
-            std::fclose(f);
         }
     }
 

@@ -2,15 +2,31 @@
 
 #include "ascii_case.h"
 #include "atomic_file.h"
+#include "diagnostics.h"
+#include "paths.h"
+#include "regular_file.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <ctime>
+#include <fcntl.h>
+#include <list>
 #include <mutex>
-#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// A profile is a few kilobytes; one of many megabytes is damaged, and reading all of it would stall every
+// settings call. Its beginning is read, and it is never written (that would cut off the rest).
+constexpr size_t kProfileMaxBytes = 4u << 20;
+// Room for a key and a full value, each at its limit; the rest of a longer line is kept but not read.
+constexpr size_t kLineReadMax = 2 * (APP_PROFILE_VALUE_MAX + 1);
 
 // The blanks Windows trims around names and values (Ctrl+Z included, an old end-of-file mark).
 bool is_blank(char c) {
@@ -37,7 +53,7 @@ struct Line {
 };
 
 void classify(Line* line) {
-    std::string t = trim(line->text);
+    std::string t = trim(line->text.size() > kLineReadMax ? line->text.substr(0, kLineReadMax) : line->text);
     line->name.clear();
     line->value.clear();
     line->hasValue = false;
@@ -67,35 +83,174 @@ struct Profile {
     bool crlf = false; // the file ends its lines with CR LF; new lines follow it
 };
 
-Profile load_profile(const char* fileName) {
-    Profile p;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return p;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string data = buffer.str();
+void parse_profile(const std::string& data, const char* fileName, Profile* p) {
     size_t start = 0;
+    size_t longLines = 0, firstLongLine = 0;
     while (start < data.size()) {
         size_t end = data.find('\n', start);
         Line line;
         line.text = data.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (p.lines.empty() && end != std::string::npos)
-            p.crlf = !line.text.empty() && line.text.back() == '\r';
+        if (p->lines.empty() && end != std::string::npos)
+            p->crlf = !line.text.empty() && line.text.back() == '\r';
+        if (line.text.size() > kLineReadMax && longLines++ == 0) firstLongLine = p->lines.size() + 1;
         classify(&line);
-        p.lines.push_back(std::move(line));
+        p->lines.push_back(std::move(line));
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    return p;
+    if (longLines)
+        ReportDiagnostic(
+            "Profile \"%s\": %zu line(s) longer than %zu characters, the first is line %zu; only "
+            "their beginning is read",
+            fileName, longLines, kLineReadMax, firstLongLine);
 }
 
-bool save_profile(const Profile& p, const char* fileName) {
+// What a profile file held when it was last read, and whether that can be used again without reading it.
+struct CachedProfile {
+    std::string path;
+    FileReadResult state = FileReadResult::Missing;
+    struct stat info {};
+    bool trusted = false;
+    Profile profile;
+};
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// File times tick coarsely (a few milliseconds; whole seconds on some file systems), so a change made just
+// after a read can leave them as they were. A copy is trusted only when the file had been still for longer
+// than that before the read began; until then every call reads the file again.
+bool still_before(const struct stat& info, const timespec& readStart) {
+    const time_t margin = 2;
+    const timespec& changed = info.st_ctim.tv_sec > info.st_mtim.tv_sec ? info.st_ctim : info.st_mtim;
+    return changed.tv_sec + margin < readStart.tv_sec;
+}
+
+std::list<CachedProfile> g_profileCache; // most recently used first
+constexpr size_t kCachedProfiles = 4;
+
+CachedProfile read_profile(const char* fileName, const struct stat& seen) {
+    CachedProfile entry;
+    entry.path = fileName;
+    timespec readStart;
+    clock_gettime(CLOCK_REALTIME, &readStart);
+    std::string data;
+    entry.state = ReadRegularFile(fileName, kProfileMaxBytes, &data, &entry.info);
+    switch (entry.state) {
+    case FileReadResult::Ok: break;
+    case FileReadResult::Missing: return entry;
+    case FileReadResult::TooLarge: {
+        // A cut line is not read as a shorter one.
+        size_t lastBreak = data.rfind('\n');
+        data.erase(lastBreak == std::string::npos ? 0 : lastBreak + 1);
+        ReportDiagnostic("Profile \"%s\" is larger than %zu bytes: only its beginning is read, and it is not "
+                         "written",
+                         fileName, kProfileMaxBytes);
+        break;
+    }
+    case FileReadResult::NotRegular:
+        ReportDiagnostic("Profile \"%s\" is not a regular file: it is neither read nor written", fileName);
+        break;
+    case FileReadResult::Failed:
+        ReportDiagnostic("Profile \"%s\" cannot be read (%s): it is not written", fileName,
+                         std::strerror(errno));
+        entry.info = seen;
+        break;
+    }
+    parse_profile(data, fileName, &entry.profile);
+    entry.trusted = still_before(entry.info, readStart);
+    return entry;
+}
+
+// The profile as the file holds it now: the copy kept from an earlier call while the file has not changed
+// since, else read afresh. Call with g_profileMutex held; the result stays valid until the next call.
+CachedProfile& current_profile(const char* fileName) {
+    static CachedProfile missing;
+    struct stat seen;
+    if (::stat(fileName, &seen) != 0) {
+        missing = CachedProfile();
+        missing.path = fileName;
+        return missing;
+    }
+    for (auto it = g_profileCache.begin(); it != g_profileCache.end(); ++it) {
+        if (it->path != fileName) continue;
+        if (it->trusted && same_file(it->info, seen)) {
+            g_profileCache.splice(g_profileCache.begin(), g_profileCache, it);
+            return g_profileCache.front();
+        }
+        g_profileCache.erase(it);
+        break;
+    }
+    g_profileCache.push_front(read_profile(fileName, seen));
+    if (g_profileCache.size() > kCachedProfiles) g_profileCache.pop_back();
+    return g_profileCache.front();
+}
+
+void forget_profile(const std::string& fileName) {
+    g_profileCache.remove_if([&](const CachedProfile& entry) { return entry.path == fileName; });
+}
+
+// Writes the changed copy to the file. The copy is dropped: the next call reads back what the file holds.
+bool save_profile(CachedProfile& entry) {
     std::string out;
-    for (const Line& line : p.lines) {
+    for (const Line& line : entry.profile.lines) {
         out += line.text;
         out += '\n';
     }
-    return WriteFileAtomically(fileName, out);
+    const std::string path = entry.path;
+    forget_profile(path);
+    return WriteFileAtomically(path, out);
+}
+
+// Holds an exclusive lock on the profile's folder, so that another copy of the program cannot change the
+// file between this copy's read and its write (each write replaces the file, so a lock on the file itself
+// would not last). A copy that keeps the lock for long is waited for only so long; the write goes on then.
+class ProfileWriteLock {
+  public:
+    // Leaves exists() false, and locks nothing, when the folder is missing and create is false.
+    ProfileWriteLock(const std::string& fileName, bool create) {
+        size_t slash = fileName.rfind('/');
+        std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0 && errno == ENOENT) {
+            if (!create) {
+                m_exists = false;
+                return;
+            }
+            MakeDirectories(folder);
+            m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (m_fd < 0) return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
+                ReportDiagnostic("Profile \"%s\" is written without its lock (%s)", fileName.c_str(),
+                                 errno == EWOULDBLOCK ? "another copy holds it" : std::strerror(errno));
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~ProfileWriteLock() {
+        if (m_fd >= 0) ::close(m_fd); // closing releases the lock
+    }
+    ProfileWriteLock(const ProfileWriteLock&) = delete;
+    ProfileWriteLock& operator=(const ProfileWriteLock&) = delete;
+    bool exists() const { return m_exists; }
+
+  private:
+    int m_fd = -1;
+    bool m_exists = true;
+};
+
+// A file without write permission is read-only, as on Windows, whoever runs the program.
+bool is_read_only(const char* fileName) {
+    struct stat st;
+    if (::stat(fileName, &st) != 0) return false;
+    return (st.st_mode & 0222) == 0 || ::access(fileName, W_OK) != 0;
 }
 
 // The first section of that name: [begin, end) are the lines after its header. begin is 0 when absent.
@@ -183,7 +338,7 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
     if (!buffer || size == 0) return 0;
     if (!fileName || !*fileName) return copy_text(default_text(defaultValue), buffer, size);
     std::lock_guard<std::mutex> lock(g_profileMutex);
-    Profile p = load_profile(fileName);
+    const Profile& p = current_profile(fileName).profile;
     if (!section) {
         std::vector<std::string> names;
         for (const Line& line : p.lines) {
@@ -227,7 +382,7 @@ DWORD GetPrivateProfileSectionA(const char* section, char* buffer, DWORD size, c
     std::vector<std::string> entries;
     if (section && fileName && *fileName) {
         std::lock_guard<std::mutex> lock(g_profileMutex);
-        Profile p = load_profile(fileName);
+        const Profile& p = current_profile(fileName).profile;
         SectionRange range;
         if (find_section(p, trim(section), 0, &range)) {
             for (size_t i = range.begin; i < range.end; ++i) {
@@ -242,7 +397,13 @@ DWORD GetPrivateProfileSectionA(const char* section, char* buffer, DWORD size, c
 
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* fileName) {
-    if (!section) return !key && !value; // the flush request; nothing is cached here
+    if (!section) {
+        // The flush request: what is kept is read again next time.
+        if (key || value) return FALSE;
+        std::lock_guard<std::mutex> lock(g_profileMutex);
+        if (fileName) forget_profile(fileName);
+        return TRUE;
+    }
     if (!fileName || !*fileName) return FALSE;
     const std::string sectionName = trim(section);
     if (sectionName.find_first_of("]\r\n") != std::string::npos) return FALSE;
@@ -250,7 +411,14 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     if (keyName.find_first_of("=\r\n") != std::string::npos) return FALSE;
 
     std::lock_guard<std::mutex> lock(g_profileMutex);
-    Profile p = load_profile(fileName);
+    // Removing from a file whose folder does not exist changes nothing, and makes no folder.
+    ProfileWriteLock writeLock(fileName, key && value);
+    if (!writeLock.exists()) return TRUE;
+    CachedProfile& entry = current_profile(fileName);
+    // Writing what was not read whole would lose the rest; a read-only file is left as it is.
+    if (entry.state != FileReadResult::Ok && entry.state != FileReadResult::Missing) return FALSE;
+    if (entry.state == FileReadResult::Ok && is_read_only(fileName)) return FALSE;
+    Profile& p = entry.profile;
     SectionRange range;
     bool found = find_section(p, sectionName, 0, &range);
 
@@ -261,7 +429,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
                           p.lines.begin() + static_cast<long>(range.end));
             found = find_section(p, sectionName, range.header, &range);
         }
-        return save_profile(p, fileName);
+        return save_profile(entry);
     }
 
     size_t index = 0;
@@ -269,7 +437,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     if (!value) {
         if (!existing) return TRUE;
         p.lines.erase(p.lines.begin() + static_cast<long>(index));
-        return save_profile(p, fileName);
+        return save_profile(entry);
     }
 
     std::string text = value;
@@ -283,18 +451,18 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
         bool hadCr = !line.text.empty() && line.text.back() == '\r';
         line.text = line.name + "=" + text + (hadCr ? "\r" : "");
         classify(&line);
-        return save_profile(p, fileName);
+        return save_profile(entry);
     }
-    Line entry;
-    entry.text = keyName + "=" + text + eol;
-    classify(&entry);
+    Line added;
+    added.text = keyName + "=" + text + eol;
+    classify(&added);
     if (found) {
         // After the section's last entry, so the blank lines that part it from the next one stay in place.
         size_t at = range.begin;
         for (size_t i = range.begin; i < range.end; ++i)
             if (p.lines[i].kind != LineKind::Blank) at = i + 1;
-        p.lines.insert(p.lines.begin() + static_cast<long>(at), entry);
-        return save_profile(p, fileName);
+        p.lines.insert(p.lines.begin() + static_cast<long>(at), added);
+        return save_profile(entry);
     }
     if (!p.lines.empty() && p.lines.back().kind != LineKind::Blank) {
         Line blank;
@@ -305,8 +473,8 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     header.text = "[" + sectionName + "]" + eol;
     classify(&header);
     p.lines.push_back(header);
-    p.lines.push_back(entry);
-    return save_profile(p, fileName);
+    p.lines.push_back(added);
+    return save_profile(entry);
 }
 
 void SetAppProfileName(const std::string& fileName) {

@@ -44,13 +44,23 @@ struct PaintWatch : QObject {
     }
 };
 
-void BM_StartUpToFirstPaintedFrame(benchmark::State& state) {
+// A profile that has grown to many megabytes (here padded with a section of its own) must not hold up the
+// first window: paddingBytes 0 is the ordinary start.
+void start_up_to_first_paint(benchmark::State& state, size_t paddingBytes) {
     std::string argv0 = "qvauth";
     char* argv[] = {argv0.data()};
     for (auto _ : state) {
         state.PauseTiming();
         World world;
-        world.NoSplash(world.Path("config") + "/qvauth/startup_bench.ini");
+        const std::string profile = world.Path("config") + "/qvauth/startup_bench.ini";
+        world.NoSplash(profile);
+        if (paddingBytes) {
+            std::ofstream out(profile, std::ios::binary | std::ios::app);
+            out << "\n[Padding]\n";
+            const std::string line = "p=" + std::string(98, 'x') + "\n";
+            for (size_t written = 0; written < paddingBytes; written += line.size())
+                out << line;
+        }
         theApp.SetCommandLine(1, argv);
         PaintWatch watch;
         theApp.m_onStartupStep = [&](int step) {
@@ -76,7 +86,16 @@ void BM_StartUpToFirstPaintedFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+void BM_StartUpToFirstPaintedFrame(benchmark::State& state) {
+    start_up_to_first_paint(state, 0);
+}
 BENCHMARK(BM_StartUpToFirstPaintedFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_StartUpWithA20MBProfile(benchmark::State& state) {
+    start_up_to_first_paint(state, 20u << 20);
+}
+BENCHMARK(BM_StartUpWithA20MBProfile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 long resident_kib(qint64 pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

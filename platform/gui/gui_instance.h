@@ -10,11 +10,12 @@
 class QLocalServer;
 class QWidget;
 
-// "<class>" in $XDG_RUNTIME_DIR when that is set, else "<class>-<uid>" in the temporary folder.
+// "<class>" in $XDG_RUNTIME_DIR when that is set, else in the folder "qvauth-<uid>" of the temporary folder,
+// kept private to the user (0700). Empty when that folder belongs to someone else: no single instance then.
 QString WindowClassServerName(const QString& className);
 
 // Asks the copy that registered the class to restore its window when minimised and raise it. True when a
-// copy answered within the time.
+// copy answered within the time. A socket that another user owns is not asked.
 bool ActivateWindowOfClass(const QString& className, int timeoutMs = 2000);
 
 class WindowClassServer : public QObject {

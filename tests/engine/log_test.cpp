@@ -62,6 +62,42 @@ TEST_F(Log, RollsOverToOldPastTheLimitAndCountsBytesWritten) {
     EXPECT_EQ(ReadLog().find("xxx"), std::string::npos);
 }
 
+TEST_F(Log, TheFolderOfTheLogIsMadeWhateverSetThePath) {
+    std::snprintf(g_logPath, sizeof g_logPath, "%s/new/deeper/Tov.Log", m_dir.c_str());
+    g_logReopen = 1;
+    WriteLogLine("first line");
+    EXPECT_TRUE(Exists(g_logPath));
+    EXPECT_NE(ReadLog().find(":first line\n"), std::string::npos);
+}
+
+TEST_F(Log, AFailedRollOverIsReportedOnceAndLosesNoLine) {
+    // A folder where the backup goes cannot be replaced, by anyone: every roll-over fails.
+    ASSERT_EQ(::mkdir((m_dir + "/Tov.Old").c_str(), 0700), 0);
+    std::FILE* blocker = std::fopen((m_dir + "/Tov.Old/keep").c_str(), "w");
+    ASSERT_NE(blocker, nullptr);
+    std::fclose(blocker);
+    g_logMaxSize = 1000;
+    const int kLines = 100;
+    for (int i = 0; i < kLines; ++i)
+        WriteLogLine(("line " + std::to_string(i) + " " + std::string(80, 'x')).c_str());
+    WriteLogLine("end"); // the failure of the last roll-over is told with the line after it
+    const std::string log = ReadLog();
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (size_t pos = log.find(what); pos != std::string::npos; pos = log.find(what, pos + 1))
+            ++n;
+        return n;
+    };
+    for (int i = 0; i < kLines; ++i)
+        EXPECT_NE(log.find("line " + std::to_string(i) + " "), std::string::npos) << i;
+    // About 110 bytes a line: a roll-over is tried after every nine or ten lines, not after every line.
+    const int closings = count("exceeded max size of 1000; closing.");
+    EXPECT_GE(closings, 5);
+    EXPECT_LE(closings, 15);
+    EXPECT_EQ(count("Could not back up the log file"), closings);
+    EXPECT_GT(log.size(), 100u * 90u);
+}
+
 TEST_F(Log, BackupNamesAndResults) {
     std::string noExt = m_dir + "/tracefile";
     std::FILE* f = std::fopen(noExt.c_str(), "w");

@@ -1,6 +1,8 @@
 #include "engine_fixture.h"
 
+#include <chrono>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 using enginetest::EngineTest;
@@ -104,6 +106,35 @@ TEST_F(TranslateFile, MissingFileKeepsBuiltIns) {
     LoadTranslateFile((m_dir + "/nope.txt").c_str());
     EXPECT_EQ(std::memcmp(Ebc2Asc, g_builtinEbc2Asc, 256), 0);
     EXPECT_NE(ReadLog().find("Could not open translate file"), std::string::npos);
+}
+
+TEST_F(TranslateFile, PathsThatAreNoFileReturnAtOnceWithBuiltIns) {
+    const std::string fifo = m_dir + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const char* paths[] = {"/dev/zero", "/dev/urandom", fifo.c_str(), m_dir.c_str()};
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        LoadTranslateFile(Write("[Ebc2Asc]\n0xC1 0x61\n").c_str());
+        ASSERT_EQ(Ebc2Asc[0xC1], 'a');
+        // Reading a device or a pipe would never end; a generous bound shows the call comes back.
+        auto start = std::chrono::steady_clock::now();
+        LoadTranslateFile(path);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(std::memcmp(Ebc2Asc, g_builtinEbc2Asc, 256), 0);
+        EXPECT_NE(ReadLog().find("Could not open translate file \"" + std::string(path) + "\""),
+                  std::string::npos);
+    }
+}
+
+TEST_F(TranslateFile, OnlyTheBeginningOfAHugeFileIsRead) {
+    std::string text = "[Ebc2Asc]\n0xC1 0x61\n";
+    while (text.size() < (3u << 20))
+        text += "# padding " + std::string(80, '-') + "\n";
+    text += "0xC2 0x62\n";
+    LoadTranslateFile(Write(text).c_str());
+    EXPECT_EQ(Ebc2Asc[0xC1], 'a');
+    EXPECT_EQ(Ebc2Asc[0xC2], 'B') << "a line beyond the limit was read";
+    EXPECT_NE(ReadLog().find("the rest is ignored"), std::string::npos);
 }
 
 TEST_F(TranslateFile, RegistryValueNamesTheFileAtStartUp) {

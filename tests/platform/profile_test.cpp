@@ -1,8 +1,16 @@
 #include "profile.h"
 
+#include "diagnostics.h"
 #include "temp_profile.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -160,6 +168,171 @@ TEST_F(Profile, AppProfileNeedsAFile) {
     EXPECT_EQ(ReadText(), "[S]\nk=-12\nt= padded \n");
     EXPECT_EQ(static_cast<int>(GetAppProfileInt("s", "K", 0)), -12);
     EXPECT_EQ(GetAppProfileString("S", "t"), "padded");
+}
+
+// Keeps what the profile code reports while a test runs.
+std::vector<std::string> g_diagnostics;
+class CapturedDiagnostics {
+  public:
+    CapturedDiagnostics() {
+        g_diagnostics.clear();
+        SetDiagnosticHook([](const char* text) { g_diagnostics.push_back(text); });
+    }
+    ~CapturedDiagnostics() { SetDiagnosticHook(nullptr); }
+    bool Holds(const std::string& part) const {
+        for (const std::string& text : g_diagnostics)
+            if (text.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(Profile, ReadsSeeEveryChangeOfTheFile) {
+    // Each change keeps the size, so only the file's identity and times can tell it.
+    enum class Change { InPlace, Replaced, Removed, ReplacedAfterAQuietSpell };
+    struct Case {
+        const char* what;
+        Change change;
+        const char* expected;
+    } cases[] = {
+        {"rewritten in place at once", Change::InPlace, "2"},
+        {"replaced by another writer at once", Change::Replaced, "3"},
+        {"removed", Change::Removed, "dflt"},
+        // A copy kept once the file had been still for a while is trusted until the file changes.
+        {"replaced after the copy was trusted", Change::ReplacedAfterAQuietSpell, "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText("[S]\nk=1\n");
+        if (c.change == Change::ReplacedAfterAQuietSpell)
+            std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+        EXPECT_EQ(Get("S", "k"), "1");
+        EXPECT_EQ(Get("S", "k"), "1");
+        switch (c.change) {
+        case Change::InPlace: WriteText("[S]\nk=2\n"); break;
+        case Change::Removed: std::remove(m_file.c_str()); break;
+        case Change::Replaced:
+        case Change::ReplacedAfterAQuietSpell: {
+            std::string other = m_file + ".other";
+            std::FILE* f = std::fopen(other.c_str(), "w");
+            std::fputs(c.change == Change::Replaced ? "[S]\nk=3\n" : "[S]\nk=4\n", f);
+            std::fclose(f);
+            ASSERT_EQ(std::rename(other.c_str(), m_file.c_str()), 0);
+            break;
+        }
+        }
+        EXPECT_EQ(Get("S", "k"), c.expected);
+        std::remove(m_file.c_str());
+    }
+}
+
+TEST_F(Profile, TwoProcessesWritingOneProfileLoseNoWrite) {
+    WriteText("[Common]\nkeep=1\n");
+    constexpr int kWriters = 2, kWrites = 150;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool all = true;
+            for (int i = 0; i < kWrites; ++i) {
+                std::string key = "w" + std::to_string(w) + "_" + std::to_string(i);
+                all = WritePrivateProfileStringA(i % 2 ? "Odd" : "Even", key.c_str(), key.c_str(),
+                                                 m_file.c_str()) &&
+                      all;
+            }
+            _exit(all ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write reported failure";
+    }
+    int missing = 0;
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kWrites; ++i) {
+            std::string key = "w" + std::to_string(w) + "_" + std::to_string(i);
+            if (Get(i % 2 ? "Odd" : "Even", key.c_str()) != key) ++missing;
+        }
+    EXPECT_EQ(missing, 0) << "of " << kWriters * kWrites << " writes";
+    EXPECT_EQ(Get("Common", "keep"), "1");
+}
+
+TEST_F(Profile, ReadOnlyFileIsNotWritten) {
+    const std::string text = "[S]\nA=1\n";
+    WriteText(text);
+    ASSERT_EQ(::chmod(m_file.c_str(), 0444), 0);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "A", "2", m_file.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "B", "2", m_file.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringA("S", nullptr, nullptr, m_file.c_str()));
+    EXPECT_EQ(ReadText(), text);
+    struct stat st;
+    ASSERT_EQ(::stat(m_file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(Get("S", "A"), "1");
+    ASSERT_EQ(::chmod(m_file.c_str(), 0644), 0);
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "2", m_file.c_str()));
+    EXPECT_EQ(ReadText(), "[S]\nA=2\n");
+}
+
+TEST_F(Profile, PathsThatAreNoFileReturnAtOnce) {
+    const std::string fifo = m_profile.Dir() + "/fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = m_profile.Dir() + "/folder.ini";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const char* paths[] = {"/dev/zero", "/dev/urandom", fifo.c_str(), folder.c_str()};
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        CapturedDiagnostics diagnostics;
+        struct stat before;
+        ASSERT_EQ(::stat(path, &before), 0);
+        // A read of a device or a pipe that never ends would never come back; a generous bound shows it does.
+        auto start = std::chrono::steady_clock::now();
+        char buf[64];
+        EXPECT_EQ(GetPrivateProfileStringA("S", "k", "dflt", buf, sizeof buf, path), 4u);
+        EXPECT_STREQ(buf, "dflt");
+        EXPECT_EQ(GetPrivateProfileIntA("S", "k", 7, path), 7u);
+        EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", path));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        struct stat after;
+        ASSERT_EQ(::stat(path, &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode) << "the path was replaced";
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+        EXPECT_TRUE(diagnostics.Holds("is not a regular file"));
+    }
+}
+
+TEST_F(Profile, OversizedProfileIsReadInPartAndNotWritten) {
+    // 20 MB: settings at the start, then lines of padding, then a value that lies beyond what is read.
+    std::string text = "[Settings]\nDebug=3\n[Padding]\n";
+    const std::string pad = "p=" + std::string(98, 'x') + "\n";
+    while (text.size() < (20u << 20))
+        text += pad;
+    text += "[Late]\nk=late\n";
+    WriteText(text);
+    CapturedDiagnostics diagnostics;
+    EXPECT_EQ(GetPrivateProfileIntA("Settings", "Debug", 0, m_file.c_str()), 3u);
+    EXPECT_EQ(Get("Late", "k"), "dflt");
+    EXPECT_TRUE(diagnostics.Holds("is larger than"));
+    EXPECT_FALSE(WritePrivateProfileStringA("Settings", "Debug", "4", m_file.c_str()));
+    EXPECT_EQ(ReadText(), text) << "the file was changed";
+}
+
+TEST_F(Profile, OverlongLineIsReadInPartAndKeptWhole) {
+    const std::string longValue(1u << 20, 'v');
+    const std::string text = "[S]\na=1\nlong=" + longValue + "\nb=2\n";
+    WriteText(text);
+    CapturedDiagnostics diagnostics;
+    char buf[1u << 16];
+    DWORD n = GetPrivateProfileStringA("S", "long", "", buf, sizeof buf, m_file.c_str());
+    EXPECT_GE(n, APP_PROFILE_VALUE_MAX);
+    EXPECT_LT(n, 10000u);
+    EXPECT_EQ(std::string(buf), longValue.substr(0, n));
+    EXPECT_EQ(Get("S", "b"), "2");
+    EXPECT_TRUE(diagnostics.Holds("line 3"));
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "a", "9", m_file.c_str()));
+    EXPECT_EQ(ReadText(), "[S]\na=9\nlong=" + longValue + "\nb=2\n");
 }
 
 } // namespace

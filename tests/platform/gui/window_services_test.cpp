@@ -11,14 +11,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +134,125 @@ TEST(SingleInstance, AnotherCopyRaisesTheRegisteredWindow) {
     EXPECT_TRUE(answered);
     EXPECT_EQ(activations, 1);
     EXPECT_FALSE(window.isMinimized());
+}
+
+// Points XDG_RUNTIME_DIR and TMPDIR elsewhere for one test and puts them back afterwards.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const QByteArray* value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)) {
+        m_old = qgetenv(name);
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+  private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+constexpr uid_t kOtherUser = 65534; // nobody
+
+TEST(SingleInstance, WithoutRuntimeFolderTheSocketLivesInAPrivateFolder) {
+    enum class Before { Nothing, OwnOpenFolder, OtherUsersFolder, LinkToOwnFolder };
+    struct Case {
+        const char* what;
+        Before before;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"no folder yet", Before::Nothing, true},
+        {"own folder left open to all", Before::OwnOpenFolder, true},
+        {"folder made by another user", Before::OtherUsersFolder, false},
+        {"symbolic link to a folder", Before::LinkToOwnFolder, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before == Before::OtherUsersFolder && geteuid() != 0)
+            continue; // only root can give a folder away
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        const QByteArray tmpPath = QFile::encodeName(tmp.path());
+        ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+        ScopedEnv tmpdir("TMPDIR", &tmpPath);
+        const QByteArray folder = tmpPath + "/qvauth-" + QByteArray::number(getuid());
+        if (c.before == Before::OwnOpenFolder || c.before == Before::OtherUsersFolder) {
+            ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+            ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+            if (c.before == Before::OtherUsersFolder) {
+                ASSERT_EQ(::chown(folder.constData(), kOtherUser, kOtherUser), 0);
+            }
+        }
+        if (c.before == Before::LinkToOwnFolder) {
+            const QByteArray target = tmpPath + "/elsewhere";
+            ASSERT_EQ(::mkdir(target.constData(), 0700), 0);
+            ASSERT_EQ(::symlink(target.constData(), folder.constData()), 0);
+        }
+
+        const QString name = WindowClassServerName(QStringLiteral("WC_TEST_CLASS"));
+        QWidget window;
+        WindowClassServer server;
+        if (!c.usable) {
+            EXPECT_TRUE(name.isEmpty()) << name.toStdString();
+            EXPECT_FALSE(server.Register(QStringLiteral("WC_TEST_CLASS"), &window));
+            EXPECT_FALSE(ActivateWindowOfClass(QStringLiteral("WC_TEST_CLASS"), 300));
+            continue;
+        }
+        EXPECT_EQ(name.toStdString(), folder.toStdString() + "/WC_TEST_CLASS");
+        struct stat st;
+        ASSERT_EQ(::lstat(folder.constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, getuid());
+        EXPECT_TRUE(server.Register(QStringLiteral("WC_TEST_CLASS"), &window));
+        EXPECT_TRUE(QFileInfo::exists(name));
+    }
+}
+
+TEST(SingleInstance, ASocketOfAnotherUserIsNotAsked) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can hand a socket to another user";
+    QTemporaryDir runtimeDir;
+    ASSERT_TRUE(runtimeDir.isValid());
+    const QByteArray runtimePath = QFile::encodeName(runtimeDir.path());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", &runtimePath);
+    const QString name = WindowClassServerName(QStringLiteral("WC_TEST_CLASS"));
+
+    // Someone else listens where this user's copy would be, ready to tell every new copy to quit.
+    QLocalServer impostor;
+    impostor.setSocketOptions(QLocalServer::WorldAccessOption);
+    ASSERT_TRUE(impostor.listen(name));
+    ASSERT_EQ(::chown(QFile::encodeName(name).constData(), kOtherUser, kOtherUser), 0);
+    int asked = 0;
+    QObject::connect(&impostor, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* socket = impostor.nextPendingConnection()) {
+            ++asked;
+            socket->write("done\n");
+            socket->flush();
+        }
+    });
+
+    std::atomic<bool> answered{true};
+    std::atomic<bool> finished{false};
+    std::thread asker([&] {
+        answered = ActivateWindowOfClass(QStringLiteral("WC_TEST_CLASS"), 1000);
+        finished = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!finished && clock.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    asker.join();
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(asked, 0);
 }
 
 TEST(Help, OpensThePageAtTheAnchor) {
