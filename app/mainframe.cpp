@@ -2,19 +2,23 @@
 
 #include "about_dialog.h"
 #include "dlg_macros.h"
+#include "dlg_weblink_mgr.h"
 #include "gui_convert.h"
 #include "gui_help.h"
 #include "gui_instance.h"
 #include "gui_messagebox.h"
 #include "gui_timers.h"
 #include "hires_toolbar.h"
+#include "link_open_qt.h"
 #include "macro.h"
 #include "macro_commands.h"
 #include "resources.h"
 #include "screen_fonts.h"
 #include "term_view.h"
 #include "trq_status_bar.h"
+#include "tree_menu.h"
 #include "vardaapp.h"
+#include "web_pane.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -195,6 +199,21 @@ int CMainFrame::OnCreate() {
         m_wndMacroBar->SetLargeIcons(TRUE);
     }
 
+    m_wndWebPane = new CWebPane(this);
+    if (!m_wndWebPane->Create(this, 160, 80, AFX_IDW_PANE_BAR)) return -1;
+    m_wndWebPane->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    addDockWidget(Qt::LeftDockWidgetArea, m_wndWebPane);
+    m_wndWebPane->ShowPane(FALSE);
+    if (auto* tree = qobject_cast<CTreeMenuWebLink*>(m_wndWebPane->Tree()))
+        tree->m_tabOut = [this] {
+            QMdiSubWindow* child = m_mdiArea->activeSubWindow();
+            if (!child && !m_mdiArea->subWindowList().isEmpty()) child = m_mdiArea->subWindowList().first();
+            if (m_openSessions < 1 || !child) return false;
+            (child->widget() ? child->widget() : child)->setFocus();
+            return true;
+        };
+    InstallLinkOpener();
+
     theApp.m_autosizeFont = 1;
 
     LOGFONT list{};
@@ -264,6 +283,10 @@ void CMainFrame::BuildMenuBar() {
                     if (const char* prompt = LoadResourceString(entry.id))
                         action->setStatusTip(QString::fromLatin1(prompt).section(QLatin1Char('\n'), 0, 0));
                     stack.back()->addAction(action);
+                    if (entry.id == ID_WEB_LINK_MANAGER) {
+                        QMenu* menu = stack.back();
+                        connect(menu, &QMenu::aboutToShow, this, [this, menu] { RebuildWebLinksMenu(menu); });
+                    }
                 }
                 break;
             }
@@ -342,6 +365,11 @@ void CMainFrame::RegisterCommands() {
     OnCommand(ID_WINDOW_ARRANGE, [this] { OnArrangeIcons(); });
     OnCommand(ID_MACRO_MANAGER, [this] { OnMacroManager(); });
     OnUpdateCommandUI(ID_MACRO_MANAGER, [this](CCmdUI* ui) { OnUpdateMacroManager(ui); });
+    OnCommand(ID_TOGGLE_WEB_LINKS, [this] { OnToggleWebLinks(); });
+    OnUpdateCommandUI(ID_TOGGLE_WEB_LINKS, [this](CCmdUI* ui) { OnUpdateWebLinks(ui); });
+    OnCommand(ID_WEB_LINK_MANAGER, [this] { OnWebLinkManager(); });
+    OnUpdateCommandUI(ID_WEB_LINK_MANAGER, [this](CCmdUI* ui) { OnUpdateWebLinkManager(ui); });
+    OnCommandRange(ID_WEBLINK_FIRST, ID_WEBLINK_LAST, [this](UINT id) { OnWebLinkCommand(id); });
     OnCommand(ID_STOP_RECORDING, [this] { OnStopRecording(); });
     OnUpdateCommandUI(ID_STOP_RECORDING, [this](CCmdUI* ui) { OnUpdateRecordingCommands(ui); });
     OnCommand(ID_PAUSE_RECORDING, [this] { OnPauseRecording(); });
@@ -479,6 +507,45 @@ void CMainFrame::OnArrangeIcons() {
     }
 }
 
+void CMainFrame::OnToggleWebLinks() {
+    m_wndWebPane->ShowPane(m_wndWebPane->IsPaneShown() ? FALSE : TRUE);
+}
+
+void CMainFrame::OnUpdateWebLinks(CCmdUI* ui) {
+    ui->SetCheck(m_wndWebPane->IsPaneShown() ? 1 : 0);
+    ui->Enable(!m_wndWebPane->m_disabled);
+}
+
+void CMainFrame::OnWebLinkManager() {
+    CDlgWebLinkMgr dialog(this);
+    dialog.m_workRoot = m_userLinks;
+    if (dialog.DoModal() == IDOK && dialog.m_modified) {
+        m_wndWebPane->m_root.DeleteChildren();
+        m_userLinks = dialog.m_workRoot;
+        RefillWebPane();
+    }
+}
+
+void CMainFrame::OnUpdateWebLinkManager(CCmdUI* ui) {
+    ui->Enable(m_userLinks.m_disableConfig == 0);
+}
+
+void CMainFrame::OnWebLinkCommand(UINT id) {
+    m_wndWebPane->m_root.OpenLinkByCommand(id);
+}
+
+void CMainFrame::RebuildWebLinksMenu(QMenu* menu) {
+    CQtLinkMenu links(menu, m_router);
+    m_wndWebPane->m_root.RebuildMenu(&links);
+}
+
+void CMainFrame::RefillWebPane() {
+    m_wndWebPane->AddLinks(m_globalLinks);
+    m_wndWebPane->AddLinks(m_userLinks);
+    m_wndWebPane->RefreshTree();
+    m_wndWebPane->Tree()->ExpandAll();
+}
+
 void CMainFrame::UpdateMacroToolbar(bool sessionsOpen) {
     if (!m_wndMacroBar) return;
     if (sessionsOpen) {
@@ -530,6 +597,12 @@ int CMainFrame::RestoreSettings(int showCmd) {
     }
     m_wndToolBar->setVisible(g_toolBarVisible != 0);
 
+    int visible = 0, disabled = 1;
+    LoadWebLinkSettings(&m_globalLinks, &m_userLinks, &visible, &disabled);
+    m_wndWebPane->m_disabled = disabled ? TRUE : FALSE;
+    m_wndWebPane->ShowPane(visible ? TRUE : FALSE);
+    RefillWebPane();
+
     // Start-up's temporary memory goes back to the system.
     malloc_trim(0);
 
@@ -567,6 +640,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     SaveFontSettings(theApp.m_logFont);
     SaveColorSettings(theApp);
     SaveSettings(theApp);
+    SaveWebLinkSettings(&m_globalLinks, &m_userLinks, m_wndWebPane->IsPaneShown());
 
     m_mdiArea->closeAllSubWindows();
     if (!m_mdiArea->subWindowList().isEmpty()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gui_commands.h"
+#include "tree_node.h"
 #include "wingdi.h"
 
 #include <QMainWindow>
@@ -13,6 +14,7 @@
 
 class CHiResToolBar;
 class CTRQStatusBar;
+class CWebPane;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenuBar;
@@ -71,6 +73,9 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
     CTRQStatusBar* m_wndStatusBar = nullptr;
     CHiResToolBar* m_wndToolBar = nullptr;
     CHiResToolBar* m_wndMacroBar = nullptr;
+    CWebPane* m_wndWebPane = nullptr;
+    CWebLinkNode m_globalLinks;
+    CWebLinkNode m_userLinks;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -102,6 +107,13 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
     void OnToggleTextLabels();
     void OnToggleLargeIcons();
     void OnArrangeIcons();
+    void OnToggleWebLinks();
+    void OnUpdateWebLinks(CCmdUI* ui);
+    void OnWebLinkManager();
+    void OnUpdateWebLinkManager(CCmdUI* ui);
+    void OnWebLinkCommand(UINT id);
+    void RebuildWebLinksMenu(QMenu* menu);
+    void RefillWebPane();
     void OnMacroManager();
     void OnUpdateMacroManager(CCmdUI* ui);
     void OnStopRecording();

@@ -246,6 +246,38 @@ void draw_screen_icon(QPainter& p, int size, QColor screen, QColor text) {
     p.setBrush(QColor(0x8A, 0x94, 0xA6));
     p.drawRect(QRectF(8, 19.5, 8, 3));
 }
+// A folder for a group, a globe with a chain link for a link, side by side on the mask colour.
+QImage draw_weblink_images() {
+    QImage strip(48, 24, QImage::Format_ARGB32);
+    strip.fill(kMaskColor);
+    QPainter p(&strip);
+    // Antialiased edges would blend with the mask colour: keep the outlines on whole pixels.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(0x8A, 0x6A, 0x1E), 1));
+    p.setBrush(QColor(0xE8, 0xC1, 0x5A));
+    QPainterPath folder;
+    folder.moveTo(2.5, 6.5);
+    folder.lineTo(9, 6.5);
+    folder.lineTo(11, 8.5);
+    folder.lineTo(21.5, 8.5);
+    folder.lineTo(21.5, 19.5);
+    folder.lineTo(2.5, 19.5);
+    folder.closeSubpath();
+    p.drawPath(folder);
+    p.setBrush(QColor(0xF6, 0xD7, 0x7E));
+    p.drawRect(QRectF(2.5, 10.5, 19, 9));
+    p.translate(24, 0);
+    p.setPen(QPen(QColor(0x1F, 0x4E, 0x8C), 1.2));
+    p.setBrush(QColor(0x6F, 0xA8, 0xE0));
+    p.drawEllipse(QRectF(3, 3, 18, 18));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(8, 3, 8, 18));
+    p.drawLine(QPointF(3, 12), QPointF(21, 12));
+    p.drawLine(QPointF(5, 7.5), QPointF(19, 7.5));
+    p.drawLine(QPointF(5, 16.5), QPointF(19, 16.5));
+    p.end();
+    return strip;
+}
 } // namespace
 
 QImage DrawCommandImage(UINT commandId, int size, int look) {
@@ -269,6 +301,7 @@ QImage DrawCommandImage(UINT commandId, int size, int look) {
 }
 
 QImage LoadBitmapResource(UINT id) {
+    if (id == IDB_WEBLINK_IMAGES) return draw_weblink_images();
     const BitmapEntry* entry = nullptr;
     for (const BitmapEntry& e : kBitmaps)
         if (e.id == id) entry = &e;

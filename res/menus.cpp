@@ -28,6 +28,12 @@ std::vector<MenuEntry> view_menu(const char* splashText) {
             kEnd};
 }
 
+// The manager and the pane toggle come first; the links tree follows them whenever the menu opens.
+std::vector<MenuEntry> web_links_menu() {
+    return {popup("Web &Links"), item(ID_WEB_LINK_MANAGER, "Web Link &Manager..."),
+            item(ID_TOGGLE_WEB_LINKS, "&Show/Hide Web Links"), kEnd};
+}
+
 std::vector<MenuEntry> help_menu() {
     return {popup("&Help"),
             item(ID_HELP_FINDER, "&Contents..."),
@@ -61,6 +67,7 @@ std::vector<MenuEntry> build_main_menu() {
         kEnd,
     };
     append(&m, view_menu("Display Splash Screen"));
+    append(&m, web_links_menu());
     append(&m, help_menu());
     return m;
 }
@@ -115,6 +122,7 @@ std::vector<MenuEntry> build_session_menu() {
         kEnd,
     };
     append(&m, view_menu("Display &Splash Screen"));
+    append(&m, web_links_menu());
     append(&m, {popup("&Window"), item(ID_WINDOW_CASCADE, "&Cascade"), item(ID_WINDOW_TILE_HORZ, "&Tile"),
                 item(ID_WINDOW_ARRANGE, "&Arrange Icons"), kEnd});
     append(&m, help_menu());

@@ -26,7 +26,8 @@ constexpr UINT IDB_FILEHOST_SMALL_NORMAL = 300;
 constexpr UINT IDB_MACRO_SMALL_HOT = 301;
 constexpr UINT IDB_MACRO_SMALL_DISABLED = 302;
 constexpr UINT IDB_MACRO_SMALL_NORMAL = 303;
-constexpr UINT IDB_PICTURE = 175; // About box and splash picture
+constexpr UINT IDB_PICTURE = 175;        // About box and splash picture
+constexpr UINT IDB_WEBLINK_IMAGES = 130; // web-links trees: a group and a link, 24 by 24 each
 
 // Dialogs and controls.
 constexpr UINT IDD_ABOUTBOX = 100;
@@ -99,4 +100,5 @@ constexpr UINT ID_CUSTOMIZE_TOOLBARS = 32936;
 constexpr UINT ID_TEXT_LABELS = 32955;
 constexpr UINT ID_TOGGLE_WEB_LINKS = 32958;
 constexpr UINT ID_WEB_LINK_MANAGER = 32959;
+constexpr UINT IDS_WEBLINKS = 41000;
 constexpr UINT ID_LARGE_ICONS = 32962;

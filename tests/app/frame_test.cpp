@@ -119,7 +119,8 @@ TEST_F(FrameTest, MenuFollowsTheActiveSessionWindow) {
     QStringList titles;
     for (QAction* a : Frame()->MenuBarFor(IDR_SESSIONTYPE)->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Options", "&Macros", "&View", "&Window", "&Help"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Options", "&Macros", "&View", "Web &Links", "&Window",
+                                   "&Help"}));
     Frame()->MdiArea()->closeAllSubWindows();
     QApplication::processEvents();
     EXPECT_EQ(Frame()->ActiveMenuId(), IDR_MAINFRAME);

@@ -31,6 +31,8 @@ TEST(Menus, MainMenuHoldsItsEntriesInOrder) {
         {32962, "&Large Icons"},
         {32955, "&Text Labels"},
         {32912, "Display Splash Screen"},
+        {32959, "Web Link &Manager..."},
+        {32958, "&Show/Hide Web Links"},
         {57667, "&Contents..."},
         {32833, "&Unisys Key Mappings..."},
         {32874, "IBM &3270 Key Mappings..."},
@@ -44,8 +46,9 @@ TEST(Menus, SessionMenuAddsEditMacrosAndWindow) {
     std::vector<std::string> popups;
     for (const MenuEntry& e : LoadMenuResource(IDR_SESSIONTYPE))
         if (e.kind == MenuEntry::Popup) popups.push_back(e.text);
-    EXPECT_EQ(popups, (std::vector<std::string>{"&File", "&Edit", "&Options", "Map &Keyboard", "&Macros",
-                                                "&Play", "&View", "&Window", "&Help", "Key Mappings"}));
+    EXPECT_EQ(popups,
+              (std::vector<std::string>{"&File", "&Edit", "&Options", "Map &Keyboard", "&Macros", "&Play",
+                                        "&View", "Web &Links", "&Window", "&Help", "Key Mappings"}));
     std::map<UINT, std::string> byId;
     for (const auto& [id, text] : items_of(IDR_SESSIONTYPE))
         byId[id] = text;
