@@ -258,7 +258,8 @@ BOOL CWebLinkNode::OpenLinkByCommand(UINT commandId) {
 }
 
 void CWebLinkNode::OpenLink() const {
-    if (g_linkOpener) g_linkOpener(m_url);
+    // A group matches its id too but has nothing to open.
+    if (g_linkOpener && !m_url.empty()) g_linkOpener(m_url);
 }
 
 void CWebLinkNode::RenumberSubtree() {

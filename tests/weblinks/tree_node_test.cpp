@@ -337,9 +337,9 @@ TEST(WebLinksMenu, CommandFindsItsLinkDirectChildrenFirst) {
     g_opened.clear();
     EXPECT_TRUE(root.OpenLinkByCommand(ID_WEBLINK_FIRST + 7));
     EXPECT_FALSE(root.OpenLinkByCommand(ID_WEBLINK_FIRST + 8));
-    EXPECT_TRUE(root.OpenLinkByCommand(ID_WEBLINK_FIRST + 3)) << "a group matches but carries no URL";
+    EXPECT_TRUE(root.OpenLinkByCommand(ID_WEBLINK_FIRST + 3)) << "a group matches but has nothing to open";
     SetLinkOpener(previous);
-    EXPECT_EQ(g_opened, (std::vector<std::string>{"http://top", ""}));
+    EXPECT_EQ(g_opened, (std::vector<std::string>{"http://top"}));
 }
 
 TEST(WebLinksMenu, RebuiltCopiesKeepTheirCommandsInRange) {
