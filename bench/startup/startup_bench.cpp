@@ -14,9 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -60,6 +62,10 @@ void start_up_to_first_paint(benchmark::State& state, size_t paddingBytes) {
             const std::string line = "p=" + std::string(98, 'x') + "\n";
             for (size_t written = 0; written < paddingBytes; written += line.size())
                 out << line;
+            out.close();
+            // At start-up the profile was written by an earlier run, not a moment ago: a file changed within
+            // the last two seconds is read again by every call, as its times cannot yet tell a change.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         }
         theApp.SetCommandLine(1, argv);
         PaintWatch watch;
