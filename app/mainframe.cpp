@@ -1,6 +1,7 @@
 #include "mainframe.h"
 
 #include "about_dialog.h"
+#include "dlg_key_map.h"
 #include "dlg_macros.h"
 #include "dlg_weblink_mgr.h"
 #include "gui_convert.h"
@@ -9,6 +10,7 @@
 #include "gui_messagebox.h"
 #include "gui_timers.h"
 #include "hires_toolbar.h"
+#include "key_desc_wnd.h"
 #include "link_open_qt.h"
 #include "macro.h"
 #include "macro_commands.h"
@@ -19,6 +21,7 @@
 #include "tree_menu.h"
 #include "vardaapp.h"
 #include "web_pane.h"
+#include "wnd_waiting.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -363,6 +366,11 @@ void CMainFrame::RegisterCommands() {
     OnCommand(ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); });
     OnCommand(ID_WINDOW_TILE_HORZ, [this] { m_mdiArea->tileSubWindows(); });
     OnCommand(ID_WINDOW_ARRANGE, [this] { OnArrangeIcons(); });
+    OnCommand(ID_MAP_KEYBOARD_T27, [this] { OnMapKeyboard(KEYMAP_T27, TT_TD830); });
+    OnCommand(ID_MAP_KEYBOARD_3270, [this] { OnMapKeyboard(KEYMAP_IBM3270, TT_IBM3270); });
+    OnCommand(ID_MAP_KEYBOARD_5250, [this] { OnMapKeyboard(KEYMAP_IBM5250, TT_IBM5250); });
+    for (UINT id : {ID_MAP_KEYBOARD_T27, ID_MAP_KEYBOARD_3270, ID_MAP_KEYBOARD_5250})
+        OnUpdateCommandUI(id, [this](CCmdUI* ui) { OnUpdateMapKeyboard(ui); });
     OnCommand(ID_MACRO_MANAGER, [this] { OnMacroManager(); });
     OnUpdateCommandUI(ID_MACRO_MANAGER, [this](CCmdUI* ui) { OnUpdateMacroManager(ui); });
     OnCommand(ID_TOGGLE_WEB_LINKS, [this] { OnToggleWebLinks(); });
@@ -466,6 +474,21 @@ void CMainFrame::OnToggleLargeIcons() {
     BOOL large = m_wndToolBar->m_largeIcons ? FALSE : TRUE;
     m_wndToolBar->SetLargeIcons(large);
     if (m_wndMacroBar) m_wndMacroBar->SetLargeIcons(large);
+}
+
+void CMainFrame::OnMapKeyboard(int keyMapIndex, int termType) {
+    CDlgKeyMap dialog(this);
+    dialog.m_keyMapIndex = keyMapIndex;
+    dialog.m_termType = termType;
+    dialog.m_macroFunctionName = [](const std::string& name) { return theApp.GetMacroFunctionName(name); };
+    dialog.m_onMapChanged = [] {
+        if (g_pKeyDescWnd) g_pKeyDescWnd->UpdateText();
+    };
+    dialog.DoModal();
+}
+
+void CMainFrame::OnUpdateMapKeyboard(CCmdUI* ui) {
+    ui->Enable(!g_disableKeyMapConfig);
 }
 
 void CMainFrame::OnMacroManager() {

@@ -114,6 +114,9 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
     void OnWebLinkCommand(UINT id);
     void RebuildWebLinksMenu(QMenu* menu);
     void RefillWebPane();
+    // Map Keyboard: the dialog for one family (key-map index and terminal type).
+    void OnMapKeyboard(int keyMapIndex, int termType);
+    void OnUpdateMapKeyboard(CCmdUI* ui);
     void OnMacroManager();
     void OnUpdateMacroManager(CCmdUI* ui);
     void OnStopRecording();

@@ -1,6 +1,7 @@
 #include "vardaapp.h"
 
 #include "about_dialog.h"
+#include "central_download.h"
 #include "child_frame.h"
 #include "dlg_macros.h"
 #include "app_commands.h"
@@ -11,6 +12,7 @@
 #include "gui_instance.h"
 #include "gui_messagebox.h"
 #include "macro.h"
+#include "macro_commands.h"
 #include "key_desc_wnd.h"
 #include "mainframe.h"
 #include "messages.h"
@@ -33,7 +35,7 @@ const char* const kIniFileRegKey = "SOFTWARE\\Corvelle\\Tov";
 std::string g_productName;
 int g_startMinimized;
 CMultiDocTemplate* g_pDocTemplate;
-QWidget* g_pWaitingWnd;
+CWndWaiting* g_pWaitingWnd;
 
 CVardaApp theApp;
 
@@ -236,7 +238,8 @@ void CVardaApp::LocateProfile() {
 }
 
 void CVardaApp::GetCentralizedSettings() {
-    // The download and its waiting window come with the centralized-settings module.
+    LoadCentralizedSettingsUrl(*this);
+    GetCentralizedSettingsAtStartUp(m_centralizedSettingsUrl, g_productName, &g_pWaitingWnd);
 }
 
 int CVardaApp::LoadDefaultConnections() {
@@ -273,6 +276,12 @@ QString FormatMacroCommandText(int macroNumber, const QString& description) {
 QString CVardaApp::GetMacroCommandText(int macroNumber) const {
     const std::string description = m_pMacro ? m_pMacro->GetDescription(macroNumber) : std::string();
     return FormatMacroCommandText(macroNumber, QString::fromLatin1(description.c_str()));
+}
+
+std::string CVardaApp::GetMacroFunctionName(const std::string& name) const {
+    std::string description = m_pMacro ? m_pMacro->GetDescriptionByName(name) : std::string();
+    if (description == MACRO_EMPTY_DESCRIPTION) description.clear();
+    return name + " - " + description;
 }
 
 void CVardaApp::OnPlayUserMacro(UINT id) {

@@ -17,6 +17,7 @@
 class CDlgSplash;
 class CMacro;
 class CMainFrame;
+class CWndWaiting;
 class QWidget;
 
 // The main window's class name, which the second copy looks for.
@@ -53,6 +54,9 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     void OnUpdateToggleSplash(CCmdUI* ui);
     // "Macro: " and the description, or "Macro 07" for a macro without one.
     QString GetMacroCommandText(int macroNumber) const;
+    // A function name such as "User Macro 02", " - " and the description of the macro of that name unless
+    // it is "(empty)": "User Macro 02 - Logon", or "User Macro 02 - " for a macro without a record.
+    std::string GetMacroFunctionName(const std::string& name) const;
     // Commands 32896 to 32907: play macro id - 32895 in the active session view.
     void OnPlayUserMacro(UINT id);
     void OnUpdateUserMacro(CCmdUI* ui);
@@ -109,4 +113,4 @@ extern std::string g_productName;
 extern int g_startMinimized;
 extern CMultiDocTemplate* g_pDocTemplate;
 // The centralized-settings waiting window while it is shown.
-extern QWidget* g_pWaitingWnd;
+extern CWndWaiting* g_pWaitingWnd;

@@ -1,12 +1,16 @@
 // The main frame: status panes, menu switch, toolbars, commands, timers, fonts, and what closing saves.
 #include "shell_fixture.h"
 
+#include "dlg_key_map.h"
 #include "engine.h"
 #include "gui_fontdialog.h"
 #include "hires_toolbar.h"
+#include "key_desc_wnd.h"
+#include "macro.h"
 #include "resources.h"
 #include "term_view.h"
 #include "trq_status_bar.h"
+#include "wnd_waiting.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -17,6 +21,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -128,12 +136,12 @@ TEST_F(FrameTest, MenuFollowsTheActiveSessionWindow) {
 }
 
 TEST_F(FrameTest, EntriesWithoutTheirWorkAreDisabled) {
-    for (UINT id :
-         {ID_APP_ABOUT, ID_APP_EXIT, ID_VIEW_STATUS_BAR, ID_TOGGLE_TOOLBAR, ID_LARGE_ICONS, ID_TEXT_LABELS,
-          ID_TOGGLE_SPLASH, ID_HELP_FINDER, ID_MACRO_MANAGER, ID_FILE_NEW, ID_KEY_MAPPINGS_T27})
+    for (UINT id : {ID_APP_ABOUT, ID_APP_EXIT, ID_VIEW_STATUS_BAR, ID_TOGGLE_TOOLBAR, ID_LARGE_ICONS,
+                    ID_TEXT_LABELS, ID_TOGGLE_SPLASH, ID_HELP_FINDER, ID_MACRO_MANAGER, ID_FILE_NEW,
+                    ID_KEY_MAPPINGS_T27, ID_MAP_KEYBOARD_T27, ID_MAP_KEYBOARD_3270, ID_MAP_KEYBOARD_5250})
         EXPECT_TRUE(Enabled(id)) << id;
-    for (UINT id : {ID_FILE_OPEN, ID_CONFIGURE, ID_MAP_KEYBOARD_T27, ID_MAP_KEYBOARD_3270, ID_STOP_RECORDING,
-                    ID_EDIT_COPY, ID_FILE_PRINT, ID_TOGGLE_MACROBAR, 32896u})
+    for (UINT id : {ID_FILE_OPEN, ID_CONFIGURE, ID_STOP_RECORDING, ID_EDIT_COPY, ID_FILE_PRINT,
+                    ID_TOGGLE_MACROBAR, 32896u})
         EXPECT_FALSE(Enabled(id)) << id;
     Frame()->m_openSessions = 1;
     EXPECT_TRUE(Enabled(ID_TOGGLE_MACROBAR)) << "with a session open the Macro toolbar can be switched";
@@ -213,13 +221,76 @@ TEST_F(FrameTest, MacroToolbarFollowsTheSessions) {
 }
 
 TEST_F(FrameTest, WaitingWindowGoesAtItsTimer) {
-    QPointer<QWidget> waiting = new QWidget;
+    QPointer<CWndWaiting> waiting = new CWndWaiting;
     g_pWaitingWnd = waiting;
     EXPECT_EQ(Frame()->SetTimer(IDT_WAIT_WINDOW, 20), IDT_WAIT_WINDOW);
     ProcessEventsFor(150);
     EXPECT_TRUE(waiting.isNull());
     EXPECT_EQ(g_pWaitingWnd, nullptr);
     EXPECT_FALSE(Frame()->IsTimerActive(IDT_WAIT_WINDOW));
+}
+
+TEST_F(FrameTest, MapKeyboardCommandsOpenTheDialogOfTheirFamily) {
+    struct_macro_record* logon = theApp.m_pMacro->CreateMacro("User Macro 02");
+    logon->number = 2;
+    logon->description = "Logon";
+    EXPECT_EQ(theApp.GetMacroFunctionName("User Macro 02"), "User Macro 02 - Logon");
+    EXPECT_EQ(theApp.GetMacroFunctionName("User Macro 05"), "User Macro 05 - ") << "no such macro";
+    struct_macro_record* empty = theApp.m_pMacro->CreateMacro("User Macro 03");
+    empty->number = 3;
+    empty->description = "(empty)";
+    EXPECT_EQ(theApp.GetMacroFunctionName("User Macro 03"), "User Macro 03 - ");
+
+    theApp.ShowKeyMappings(KEYMAP_IBM3270);
+    ProcessEventsFor(50);
+    ASSERT_TRUE(g_pKeyDescWnd && g_pKeyDescWnd->m_pEdit);
+    const struct {
+        UINT id;
+        int keyMapIndex, termType;
+    } commands[] = {{ID_MAP_KEYBOARD_T27, KEYMAP_T27, TT_TD830},
+                    {ID_MAP_KEYBOARD_3270, KEYMAP_IBM3270, TT_IBM3270},
+                    {ID_MAP_KEYBOARD_5250, KEYMAP_IBM5250, TT_IBM5250}};
+    for (const auto& c : commands) {
+        ASSERT_TRUE(Enabled(c.id));
+        bool seen = false;
+        QTimer::singleShot(0, Frame(), [&] {
+            auto* dialog = qobject_cast<CDlgKeyMap*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            seen = true;
+            EXPECT_EQ(dialog->m_keyMapIndex, c.keyMapIndex);
+            EXPECT_EQ(dialog->m_termType, c.termType);
+            auto* functions = qobject_cast<QComboBox*>(dialog->Control(CDlgKeyMap::IDC_FUNCTION_LIST));
+            EXPECT_GE(functions->findText("User Macro 02 - Logon"), 0);
+            if (c.keyMapIndex == KEYMAP_IBM3270) {
+                auto* keys = qobject_cast<QComboBox*>(dialog->Control(CDlgKeyMap::IDC_KEY_LIST));
+                keys->setCurrentIndex(keys->findText("Backspace"));
+                functions->setCurrentIndex(functions->findText("Cursor Left"));
+                qobject_cast<QPushButton*>(dialog->Control(CDlgKeyMap::IDC_MAP_THIS_KEY))->click();
+            }
+            qobject_cast<QPushButton*>(dialog->Control(IDOK))->click();
+        });
+        Frame()->Router()->Dispatch(c.id);
+        EXPECT_TRUE(seen) << c.id;
+    }
+    EXPECT_EQ(g_keyMaps[KEYMAP_IBM3270].at(0x08), TF_LEFT);
+    EXPECT_EQ(g_keyMaps[KEYMAP_IBM5250].count(0x08), 0u);
+    const QString listing = g_pKeyDescWnd->m_pEdit->toPlainText();
+    EXPECT_TRUE(listing.startsWith("F1\tPF1\nShift+F1\tPF13\n")) << listing.toStdString();
+    EXPECT_TRUE(listing.contains("Backspace\tCursor Left\n")) << "the open listing follows the dialog";
+    g_keyMaps[KEYMAP_IBM3270].clear();
+    LoadDefaultKeyMap(KEYMAP_IBM3270);
+}
+
+TEST_F(ShellTest, MapKeyboardCommandsDisabledByTheSetting) {
+    SetProfile("Settings", "DisableKeyMapConfig", "1");
+    ASSERT_TRUE(Start());
+    for (UINT id : {ID_MAP_KEYBOARD_T27, ID_MAP_KEYBOARD_3270, ID_MAP_KEYBOARD_5250})
+        EXPECT_FALSE(Frame()->Router()->IsEnabled(id)) << id;
+    Stop();
+    SetProfile("Settings", "DisableKeyMapConfig", "0");
+    ASSERT_TRUE(Start());
+    for (UINT id : {ID_MAP_KEYBOARD_T27, ID_MAP_KEYBOARD_3270, ID_MAP_KEYBOARD_5250})
+        EXPECT_TRUE(Frame()->Router()->IsEnabled(id)) << id;
 }
 
 TEST_F(FrameTest, ScreenFontChangesReachTheActiveView) {

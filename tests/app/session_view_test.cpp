@@ -5,6 +5,7 @@
 
 #include "child_frame.h"
 #include "dlg_hostname.h"
+#include "dlg_key_map.h"
 #include "gui_convert.h"
 #include "hires_toolbar.h"
 #include "ibm5250_fixture.h"
@@ -16,6 +17,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -94,6 +96,48 @@ TEST_F(SessionView, Ibm3270LoginPaintedTypedAndSent) {
     ASSERT_TRUE(WaitUntil([&] { return !host.records().empty(); })) << host.scriptError();
     EXPECT_EQ(host.records()[0], ToBytes("\x7D" + A(97) + SBA(10) + E("USER1") + SBA(91) + E("SECRET")));
     ExpectSessionEndsWhenHostCloses(view, host);
+}
+
+// Backspace, which the IBM defaults leave free, mapped to Cursor Left in the Map Keyboard dialog: typing
+// over the last two characters of a 3270 field reaches the host as the corrected value.
+TEST_F(SessionView, BackspaceMappedInTheDialogCorrectsA3270Field) {
+    using namespace ibm3270test;
+    const std::string login =
+        "\xF5\xC3" + SBA(0) + SF(0x60) + E("USER ID:") + SF(0x40) + "\x13" + SBA(19) + SF(0x60);
+    for (bool mapped : {false, true}) {
+        g_keyMaps[KEYMAP_IBM3270].clear();
+        LoadDefaultKeyMap(KEYMAP_IBM3270);
+        if (mapped) {
+            CDlgKeyMap dialog;
+            dialog.m_keyMapIndex = KEYMAP_IBM3270;
+            dialog.m_termType = TT_IBM3270;
+            ASSERT_TRUE(dialog.OnInitDialog());
+            auto* keys = qobject_cast<QComboBox*>(dialog.Control(CDlgKeyMap::IDC_KEY_LIST));
+            auto* functions = qobject_cast<QComboBox*>(dialog.Control(CDlgKeyMap::IDC_FUNCTION_LIST));
+            keys->setCurrentIndex(keys->findText("Backspace"));
+            functions->setCurrentIndex(functions->findText("Cursor Left"));
+            qobject_cast<QPushButton*>(dialog.Control(CDlgKeyMap::IDC_MAP_THIS_KEY))->click();
+        }
+        TestHost host;
+        NegotiationOptions options;
+        options.terminalTypes = {"IBM-3278-2"};
+        host.negotiate(options).sendRecord(ToBytes(login)).expectRecord().close().start();
+        CVardaView* view = OpenWithDialog(host.port(), "IBM 3278");
+        ASSERT_TRUE(view) << host.scriptError();
+        ASSERT_TRUE(WaitUntil([&] { return Screen(view, 1, 8) == "USER ID:"; })) << host.scriptError();
+        QTest::keyClicks(view, "user1");
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QTest::keyClicks(view, "xy");
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_TRUE(WaitUntil([&] { return !host.records().empty(); })) << host.scriptError();
+        const std::string sent =
+            mapped ? "\x7D" + A(15) + SBA(10) + E("USEXY") : "\x7D" + A(17) + SBA(10) + E("USER1XY");
+        EXPECT_EQ(host.records()[0], ToBytes(sent)) << (mapped ? "mapped" : "default map");
+        ExpectSessionEndsWhenHostCloses(view, host);
+    }
+    g_keyMaps[KEYMAP_IBM3270].clear();
+    LoadDefaultKeyMap(KEYMAP_IBM3270);
 }
 
 TEST_F(SessionView, Ibm5250SignOnPaintedTypedAndSent) {

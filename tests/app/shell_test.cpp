@@ -4,12 +4,15 @@
 
 #include "about_dialog.h"
 #include "engine.h"
+#include "http_test_server.h"
 #include "launch_file.h"
 #include "registry.h"
 #include "resources.h"
+#include "wnd_waiting.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -89,6 +92,41 @@ TEST_F(ShellTest, StartUpRunsItsStepsInOrder) {
     EXPECT_FALSE(theApp.m_dlgSplash->isVisible());
     EXPECT_EQ(g_startMinimized, 0);
     EXPECT_TRUE(boxes.empty());
+}
+
+// Centralized settings at start-up: the central values take effect at this start; a server that never
+// answers costs a few seconds and leaves the profile as it was, with the red window up until timer 322.
+TEST_F(ShellTest, CentralizedSettingsFetchedAtStartUp) {
+    for (const char* name :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        unsetenv(name);
+    {
+        HttpTestServer server(
+            HttpTestServer::Answer, 200,
+            "[Settings]\r\nDisableKeyMapConfig=1\r\nScreenRows=30\r\n[Display]\r\nSplashScreen=0\r\n");
+        SetProfile("Settings", "URLForCentralizedSettings", server.Url().c_str());
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(g_pWaitingWnd, nullptr) << "gone at once after a success";
+        EXPECT_FALSE(Frame()->IsTimerActive(IDT_WAIT_WINDOW));
+        EXPECT_EQ(ProfileValue("Settings", "DisableKeyMapConfig"), "1");
+        EXPECT_EQ(g_screenRows, 30);
+        EXPECT_FALSE(Frame()->Router()->IsEnabled(ID_MAP_KEYBOARD_3270))
+            << "the central value holds at this start";
+        Stop();
+    }
+    SetProfile("Settings", "DisableKeyMapConfig", "0");
+    HttpTestServer silent(HttpTestServer::Silent);
+    SetProfile("Settings", "URLForCentralizedSettings", silent.Url().c_str());
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(Start());
+    EXPECT_LT(clock.elapsed(), 8000) << "start-up waits a few seconds at most";
+    EXPECT_EQ(ProfileValue("Settings", "DisableKeyMapConfig"), "0");
+    ASSERT_NE(g_pWaitingWnd, nullptr);
+    EXPECT_EQ(g_pWaitingWnd->m_text, "Tov was unable to obtain centralized settings; using old settings.");
+    EXPECT_EQ(g_pWaitingWnd->m_backColor, 0x0000FFu);
+    EXPECT_TRUE(Frame()->IsTimerActive(IDT_WAIT_WINDOW));
+    EXPECT_TRUE(Frame()->Router()->IsEnabled(ID_MAP_KEYBOARD_3270));
 }
 
 TEST_F(ShellTest, SplashSwitchedOff) {

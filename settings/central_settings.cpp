@@ -1,0 +1,53 @@
+#include "central_settings.h"
+
+#include "profile.h"
+
+namespace {
+
+constexpr size_t kShortestLine = 3;
+
+bool blank(const std::string& text) {
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+struct Reader {
+    std::string section;
+    int headers = 0;
+    int written = 0;
+
+    void Line(const std::string& line) {
+        if (line.size() < kShortestLine || line.find('\0') != std::string::npos) return;
+        if (line[0] == '[') {
+            size_t close = line.find(']', 1);
+            if (close == std::string::npos) return;
+            section = line.substr(1, close - 1);
+            ++headers;
+            return;
+        }
+        size_t equals = line.find('=');
+        if (equals == std::string::npos || equals == 0) return;
+        // The profile reads names trimmed, so a blank one would plant a nameless section or key.
+        if (blank(section)) return;
+        const std::string key = line.substr(0, equals);
+        if (blank(key)) return;
+        const std::string value = line.substr(equals + 1);
+        if (WriteAppProfileString(section.c_str(), key.c_str(), value.c_str())) ++written;
+    }
+};
+
+} // namespace
+
+enum_central_result ApplyCentralizedSettings(const std::string& text, int* count) {
+    Reader reader;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        reader.Line(text.substr(start, end - start));
+        start = end;
+        if (start < text.size() && text[start] == '\r') ++start;
+        if (start < text.size() && text[start] == '\n') ++start;
+    }
+    if (count) *count = reader.written;
+    return reader.headers > 0 ? CSR_OK : CSR_NO_SECTION;
+}

@@ -1,0 +1,274 @@
+// Fetching centralized settings from a local HTTP server and from files: the result code, what reaches the
+// profile, how long it may take, and the waiting window the user sees.
+#include "central_download.h"
+#include "engine.h"
+#include "http_test_server.h"
+#include "profile.h"
+#include "temp_profile.h"
+#include "wnd_waiting.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPointer>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+const char* const kSettingsText = "[Settings]\r\nDebug=3\r\nScreenRows=30\r\n";
+constexpr int kTestTimeoutMs = 1500;
+
+class CentralDownload : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // A proxy of the machine running the tests must not stand between the test and its server.
+        for (const char* name :
+             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            unsetenv(name);
+        SetAppProfileName(m_profile.Path());
+        m_limits.timeoutMs = kTestTimeoutMs;
+    }
+    void TearDown() override {
+        SetAppProfileName("");
+        delete m_waiting;
+        m_waiting = nullptr;
+    }
+
+    // Runs one download and checks that it ended within the time bound.
+    enum_central_result Fetch(const std::string& url, int* count) {
+        QElapsedTimer clock;
+        clock.start();
+        enum_central_result result = DownloadCentralizedSettings(url, count, "Tov", m_limits);
+        m_elapsedMs = clock.elapsed();
+        EXPECT_LT(m_elapsedMs, kTestTimeoutMs + 1500) << url;
+        return result;
+    }
+
+    TempProfile m_profile;
+    CentralDownloadLimits m_limits;
+    qint64 m_elapsedMs = 0;
+    CWndWaiting* m_waiting = nullptr;
+};
+
+TEST_F(CentralDownload, AnswersOfAServer) {
+    const std::string big(4096, 'y');
+    const struct {
+        const char* what;
+        HttpTestServer::Mode mode;
+        int status;
+        std::string body;
+        long long maxBytes;
+        enum_central_result result;
+        int count;
+    } cases[] = {
+        {"success", HttpTestServer::Answer, 200, kSettingsText, 1 << 20, CSR_OK, 2},
+        {"not found", HttpTestServer::Answer, 404, kSettingsText, 1 << 20, CSR_URL_NOT_OPENED, 0},
+        {"server error", HttpTestServer::Answer, 500, kSettingsText, 1 << 20, CSR_URL_NOT_OPENED, 0},
+        {"silent server", HttpTestServer::Silent, 200, "", 1 << 20, CSR_URL_NOT_OPENED, 0},
+        {"endless body", HttpTestServer::Endless, 200, "", 1 << 20, CSR_EXCEPTION, 0},
+        {"announced too long", HttpTestServer::Answer, 200, "[Settings]\nDebug=3\n" + big, 1024,
+         CSR_EXCEPTION, 0},
+        {"body cut short", HttpTestServer::Cut, 200, "[Settings]\nDebug=3\n", 1 << 20, CSR_EXCEPTION, 0},
+        {"no header", HttpTestServer::Answer, 200, "Debug=3\nScreenRows=30\n", 1 << 20, CSR_NO_SECTION, 0},
+        {"binary text", HttpTestServer::Answer, 200, std::string("\x1f\x8b\x08\0\0\0=\0\xff", 9), 1 << 20,
+         CSR_NO_SECTION, 0},
+    };
+    for (const auto& c : cases) {
+        TempProfile profile;
+        SetAppProfileName(profile.Path());
+        HttpTestServer server(c.mode, c.status, c.body);
+        m_limits.maxBytes = c.maxBytes;
+        int count = -1;
+        EXPECT_EQ(Fetch(server.Url(), &count), c.result) << c.what;
+        EXPECT_EQ(count, c.count) << c.what;
+        if (c.result == CSR_OK) {
+            EXPECT_EQ(profile.Read(), "[Settings]\nDebug=3\nScreenRows=30\n") << "no CR reaches the profile";
+            EXPECT_NE(server.Request().find("\r\nUser-Agent: Tov\r\n"), std::string::npos)
+                << server.Request();
+            EXPECT_EQ(server.Request().rfind("GET /tov.ini HTTP/1.1\r\n", 0), 0u) << server.Request();
+        } else {
+            EXPECT_FALSE(profile.Exists()) << c.what << ": nothing is written";
+        }
+        if (c.mode == HttpTestServer::Silent) {
+            EXPECT_GE(m_elapsedMs, kTestTimeoutMs - 100) << "waited its time";
+        }
+    }
+}
+
+TEST_F(CentralDownload, UrlsThatCannotBeOpened) {
+    HttpTestServer server(HttpTestServer::Answer, 200, kSettingsText);
+    // A port nothing listens on: the server's, once it is gone.
+    int closedPort;
+    {
+        HttpTestServer gone(HttpTestServer::Answer);
+        closedPort = gone.Port();
+    }
+    const std::string cases[] = {
+        "http://127.0.0.1:" + std::to_string(closedPort) + "/tov.ini",
+        "https://127.0.0.1:" + std::to_string(server.Port()) + "/tov.ini", // a server without TLS
+        "ftp://127.0.0.1/tov.ini",
+        "data:text/plain,[Settings]%0ADebug=3",
+        "http:///tov.ini",
+        "not a url at all",
+        "file:///dev/zero",
+        "file://" + m_profile.Dir() + "/missing.ini",
+        "file://" + m_profile.Dir(),
+    };
+    for (const std::string& url : cases) {
+        int count = -1;
+        EXPECT_EQ(Fetch(url, &count), CSR_URL_NOT_OPENED) << url;
+        EXPECT_EQ(count, 0) << url;
+    }
+    EXPECT_FALSE(m_profile.Exists());
+}
+
+TEST_F(CentralDownload, FilesAsWellAsServers) {
+    const std::string path = m_profile.Dir() + "/central.ini";
+    std::ofstream(path, std::ios::binary) << "[Display]\r\nSplashScreen=0\r\n[Settings]\r\nDebug=2\r\n";
+    int count = 0;
+    EXPECT_EQ(Fetch("file://" + path, &count), CSR_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(m_profile.Read(), "[Display]\nSplashScreen=0\n\n[Settings]\nDebug=2\n");
+
+    // A named pipe would block its reader until a writer comes: it is refused at once.
+    const std::string fifo = m_profile.Dir() + "/pipe.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(Fetch("file://" + fifo, &count), CSR_URL_NOT_OPENED);
+    EXPECT_LT(m_elapsedMs, 500);
+}
+
+// An https server on the test's own thread with a certificate made for 127.0.0.1 by openssl.
+class TlsServer {
+  public:
+    explicit TlsServer(const QString& dir) {
+        const QString key = dir + QStringLiteral("/key.pem"), cert = dir + QStringLiteral("/cert.pem");
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
+                       "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) return;
+        QFile keyFile(key), certFile(cert);
+        if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly)) return;
+        m_cert = QSslCertificate(&certFile, QSsl::Pem);
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(m_cert);
+        config.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem));
+        m_server.setSslConfiguration(config);
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    if (!m_request.contains("\r\n\r\n")) return;
+                    const QByteArray body = kSettingsText;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    bool Ready() const { return !m_cert.isNull() && m_server.isListening(); }
+    std::string Url() const {
+        return "https://127.0.0.1:" + std::to_string(m_server.serverPort()) + "/tov.ini";
+    }
+    const QSslCertificate& Certificate() const { return m_cert; }
+
+  private:
+    QSslServer m_server;
+    QSslCertificate m_cert;
+    QByteArray m_request;
+};
+
+TEST_F(CentralDownload, HttpsWithACertificateTheSystemTrusts) {
+    ASSERT_TRUE(QSslSocket::supportsSsl());
+    QTemporaryDir dir;
+    TlsServer server(dir.path());
+    ASSERT_TRUE(server.Ready()) << "openssl made no certificate";
+    int count = -1;
+    // Not trusted yet: refused, nothing written.
+    EXPECT_EQ(Fetch(server.Url(), &count), CSR_URL_NOT_OPENED);
+    EXPECT_FALSE(m_profile.Exists());
+
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificate(server.Certificate());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    EXPECT_EQ(Fetch(server.Url(), &count), CSR_OK);
+    QSslConfiguration::setDefaultConfiguration(saved);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(m_profile.Read(), "[Settings]\nDebug=3\nScreenRows=30\n");
+}
+
+TEST(WaitingWindow, OneLineMessageSize) {
+    CWndWaiting window;
+    const QFontMetrics metrics(window.font());
+    const QString text = QStringLiteral("Tov is getting centralized settings...");
+    const int lineHeight = metrics.height() + metrics.leading();
+    const int margin = metrics.averageCharWidth() / 2;
+    EXPECT_EQ(CWndWaiting::SizeForText(text, metrics),
+              QSize(metrics.horizontalAdvance(text) + 4 * margin, (3 * lineHeight) / 2 + 2));
+    // Two lines: a line height more, as wide as the wider line.
+    EXPECT_EQ(CWndWaiting::SizeForText(QStringLiteral("ab\r\nlonger line"), metrics),
+              QSize(metrics.horizontalAdvance(QStringLiteral("longer line")) + 4 * margin,
+                    (3 * lineHeight) / 2 + 2 + lineHeight));
+}
+
+QRgb corner_color(QWidget* window) {
+    return window->grab().toImage().pixel(1, 1);
+}
+
+TEST_F(CentralDownload, StartUpStepShowsTheWindowInItsColours) {
+    const int savedLevel = g_debugLevel;
+    // A URL of four characters or fewer fetches nothing and shows nothing.
+    for (const char* url : {"", "a:/b", "http"})
+        EXPECT_EQ(GetCentralizedSettingsAtStartUp(url, "Tov", &m_waiting, m_limits), -1) << url;
+    EXPECT_EQ(m_waiting, nullptr);
+
+    {
+        // Failure: red, with its message, left for the main frame's timer.
+        HttpTestServer server(HttpTestServer::Answer, 404, kSettingsText);
+        EXPECT_EQ(GetCentralizedSettingsAtStartUp(server.Url(), "Tov", &m_waiting, m_limits),
+                  CSR_URL_NOT_OPENED);
+        ASSERT_NE(m_waiting, nullptr);
+        EXPECT_TRUE(m_waiting->isVisible());
+        EXPECT_EQ(m_waiting->m_text, "Tov was unable to obtain centralized settings; using old settings.");
+        EXPECT_EQ(corner_color(m_waiting), qRgb(255, 0, 0));
+        EXPECT_EQ(m_waiting->size(),
+                  CWndWaiting::SizeForText(m_waiting->m_text, QFontMetrics(m_waiting->font())));
+        EXPECT_EQ(m_waiting->y(), 0);
+        EXPECT_TRUE(m_waiting->windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+    {
+        // Success with trace level 0: the cyan window keeps its first message until the timer.
+        g_debugLevel = 0;
+        HttpTestServer server(HttpTestServer::Answer, 200, kSettingsText);
+        EXPECT_EQ(GetCentralizedSettingsAtStartUp(server.Url(), "Tov", &m_waiting, m_limits), CSR_OK);
+        ASSERT_NE(m_waiting, nullptr);
+        EXPECT_EQ(m_waiting->m_text, "Tov is getting centralized settings...");
+        EXPECT_EQ(corner_color(m_waiting), qRgb(0, 255, 255));
+    }
+    {
+        // Success with a trace level above 0, as at every start: the window goes at once.
+        g_debugLevel = 1;
+        HttpTestServer server(HttpTestServer::Answer, 200, kSettingsText);
+        EXPECT_EQ(GetCentralizedSettingsAtStartUp(server.Url(), "Tov", &m_waiting, m_limits), CSR_OK);
+        EXPECT_EQ(m_waiting, nullptr);
+    }
+    g_debugLevel = savedLevel;
+}
+
+} // namespace
