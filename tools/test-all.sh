@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test: a normal build with all tests, and an
-# address+undefined sanitizer build with the engine tests and each fuzz target for a bounded time.
+# address+undefined sanitizer build with the headless tests (engine, platform, DDE classes) and each fuzz
+# target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
