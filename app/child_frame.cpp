@@ -51,8 +51,18 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
     if (event->isAccepted() && m_view) m_view->OnDestroy();
 }
 
+namespace {
+// After a window that failed to start: the session that was active before is active again, on top and
+// holding the keyboard.
+void reactivate(QMdiArea* area, QMdiSubWindow* previous) {
+    if (previous && area->subWindowList().contains(previous)) area->setActiveSubWindow(previous);
+    FocusActiveTermView();
+}
+} // namespace
+
 CChildFrame* OpenSessionWindow(QMdiArea* area, const char* path) {
     if (!area) return nullptr;
+    QPointer<QMdiSubWindow> previous = area->activeSubWindow();
     auto* frame = new CChildFrame;
     frame->PreCreateWindow();
     auto* view = new CVardaView;
@@ -67,8 +77,14 @@ CChildFrame* OpenSessionWindow(QMdiArea* area, const char* path) {
     }
     QPointer<CChildFrame> guard(frame);
     view->OnInitialUpdate();
-    if (!guard) return nullptr;
-    if (view->IsClosing()) return nullptr;
+    if (!guard || view->IsClosing()) {
+        // The area hands the activation on as the failed window goes; it goes back to where it was.
+        if (guard)
+            QObject::connect(frame, &QObject::destroyed, area,
+                             [area, previous] { reactivate(area, previous); });
+        reactivate(area, previous);
+        return nullptr;
+    }
     frame->adjustSize();
     frame->show();
     area->setActiveSubWindow(frame);

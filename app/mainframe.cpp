@@ -496,6 +496,7 @@ void CMainFrame::OnMacroManager() {
     m_currentMacro = 0;
     CDlgMacros dialog(theApp.m_pMacro, &m_currentMacro, &theApp.m_macroRecording, this);
     dialog.DoModal();
+    FocusActiveTermView();
 }
 
 void CMainFrame::OnUpdateMacroManager(CCmdUI* ui) {
@@ -509,6 +510,7 @@ void CMainFrame::OnStopRecording() {
     // Opens on the macro just recorded.
     CDlgMacros dialog(theApp.m_pMacro, &m_currentMacro, &theApp.m_macroRecording, this);
     dialog.DoModal();
+    FocusActiveTermView();
 }
 
 void CMainFrame::OnPauseRecording() {

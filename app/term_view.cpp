@@ -686,3 +686,10 @@ CVardaView* GetActiveTermView() {
     if (auto* view = qobject_cast<CVardaView*>(widget)) return view;
     return widget ? widget->findChild<CVardaView*>() : nullptr;
 }
+
+void FocusActiveTermView() {
+    CVardaView* view = GetActiveTermView();
+    if (!view || view->IsClosing()) return;
+    if (QWidget* main = view->window(); main && !main->isActiveWindow()) main->activateWindow();
+    view->setFocus(Qt::OtherFocusReason);
+}

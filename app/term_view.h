@@ -197,3 +197,6 @@ extern std::function<void(CVardaView* view, bool showDialog)> g_viewPrintScreen;
 
 // The view of the main window's active session window, or null.
 CVardaView* GetActiveTermView();
+// Gives the keyboard back to the active session view after a dialog, a message box or a command of the
+// menus or toolbars, so typing goes on reaching the session.
+void FocusActiveTermView();

@@ -72,6 +72,7 @@ CVardaApp::CVardaApp() {
     OnCommand(ID_CHOOSE_FONT, [this] { OnChooseFont(); });
     OnCommand(ID_FILE_NEW, [] {
         if (g_pDocTemplate) g_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
+        FocusActiveTermView();
     });
     OnUpdateCommandUI(ID_FILE_NEW, [this](CCmdUI* ui) {
         ui->Enable(CMultiDocTemplate::HasOpener() && !m_macroRecording && !m_disableConnectDialog);
@@ -104,6 +105,7 @@ CMainFrame* CVardaApp::MainFrame() const {
 
 BOOL CVardaApp::InitInstance() {
     SetMessageBoxTitle(AppTitle());
+    SetFocusAfterMessageBox(FocusActiveTermView);
     SetHelpFile(find_help_page());
 
     Step(1);
@@ -286,6 +288,7 @@ std::string CVardaApp::GetMacroFunctionName(const std::string& name) const {
 
 void CVardaApp::OnPlayUserMacro(UINT id) {
     if (m_pMacro) m_pMacro->PlayMacro(static_cast<int>(id - ID_PLAY_MACRO_FIRST) + 1);
+    FocusActiveTermView();
 }
 
 void CVardaApp::OnUpdateUserMacro(CCmdUI* ui) {

@@ -188,10 +188,8 @@ void CDlgMacros::OnRecord() {
     *m_recording = 1;
     accept();
     ShowRecordingWindow();
-    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
-        main->activateWindow();
-        main->setFocus();
-    }
+    // The keyboard goes back to the session (the frame gives it to its active view), not to the frame.
+    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) main->activateWindow();
 }
 
 void CDlgMacros::OnSaveAndClose() {

@@ -1,11 +1,14 @@
 #include "gui_messagebox.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 MessageBoxHook g_hook;
 QString g_title;
+std::function<void()> g_focusAfterBox;
 
 QMessageBox::Icon icon_of(UINT type) {
     switch (type & MB_ICONMASK) {
@@ -22,6 +25,10 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
     MessageBoxHook previous = std::move(g_hook);
     g_hook = std::move(hook);
     return previous;
+}
+
+void SetFocusAfterMessageBox(std::function<void()> giveFocus) {
+    g_focusAfterBox = std::move(giveFocus);
 }
 
 void SetMessageBoxTitle(const QString& title) {
@@ -45,7 +52,18 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
-    switch (box.exec()) {
+    // A box over a dialog gives the keyboard back to that dialog; any other goes back to the program's
+    // main work (the active session), so typing goes on there.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    const int answer = box.exec();
+    const bool inDialog = focus && qobject_cast<QDialog*>(focus->window());
+    if (g_focusAfterBox && !inDialog) {
+        g_focusAfterBox();
+    } else if (focus && focus->isVisible()) {
+        focus->activateWindow();
+        focus->setFocus(Qt::OtherFocusReason);
+    }
+    switch (answer) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;

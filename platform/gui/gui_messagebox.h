@@ -42,6 +42,10 @@ using MessageBoxHook = std::function<int(const MessageBoxCall&)>;
 // Returns the previous hook.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
+// Where the keyboard goes when a box closes that was not shown over a dialog (a box over a dialog gives it
+// back to the dialog). Without one it goes back where it was.
+void SetFocusAfterMessageBox(std::function<void()> giveFocus);
+
 // The caption of boxes shown without one: the application title.
 void SetMessageBoxTitle(const QString& title);
 QString MessageBoxTitle();

@@ -4,6 +4,8 @@
 #include "session_fixture.h"
 
 #include "child_frame.h"
+#include "dlg_macros.h"
+#include "macro_commands.h"
 #include "dlg_hostname.h"
 #include "dlg_key_map.h"
 #include "gui_convert.h"
@@ -17,14 +19,20 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <sys/socket.h>
+
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -503,6 +511,135 @@ TEST_F(SessionView, CursorPanesShowOnlyTheActiveSession) {
         EXPECT_EQ(panes->GetPaneText(row).toStdString(), step.row) << (step.active == a ? "a" : "b");
         EXPECT_EQ(panes->GetPaneText(col).toStdString(), step.col) << (step.active == a ? "a" : "b");
     }
+}
+
+} // namespace
+
+namespace {
+using namespace sessiontest;
+
+int DeadPort() {
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+// A New Connection that fails, is cancelled or names a bad port leaves the open windows as they were,
+// the previous session active, on top and holding the keyboard.
+TEST_F(SessionView, FailedNewConnectionLeavesThePreviousSessionActive) {
+    TestHost hostA, hostB;
+    hostA.negotiate().start();
+    hostB.negotiate().start();
+    theApp.m_childZoomed = 0;
+    CVardaView* a = OpenWithDialog(hostA.port(), "Unisys T27");
+    ASSERT_TRUE(a && a->m_connected) << hostA.scriptError();
+    CVardaView* b = OpenWithDialog(hostB.port(), "Unisys T27");
+    ASSERT_TRUE(b && b->m_connected) << hostB.scriptError();
+    ASSERT_TRUE(WaitUntil([&] { return a->disFirstTime && b->disFirstTime; }));
+    ProcessEventsFor(50);
+    QMdiArea* area = Frame()->MdiArea();
+    area->setActiveSubWindow(a->Frame());
+    ProcessEventsFor(20);
+    ASSERT_EQ(GetActiveTermView(), a);
+    const QList<QMdiSubWindow*> stacking = area->subWindowList(QMdiArea::StackingOrder);
+
+    const std::string dead = std::to_string(DeadPort());
+    for (const char* port : {dead.c_str(), "0", "cancel"}) {
+        CDialogHostname::SetRunner([&](CDialogHostname* dialog) {
+            dialog->HostBox()->setEditText(QStringLiteral("127.0.0.1"));
+            dialog->PortEdit()->setText(QString::fromLatin1(port));
+            // Up on the screen as a modal dialog is: it takes the activation from the main window.
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->show();
+            dialog->activateWindow();
+            ProcessEventsFor(30);
+            dialog->hide();
+            return std::strcmp(port, "cancel") == 0 ? IDCANCEL : IDOK;
+        });
+        EXPECT_FALSE(g_pDocTemplate->OpenDocumentFile(nullptr, TRUE)) << port;
+        CDialogHostname::SetRunner(nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return area->subWindowList().size() == 2; })) << port;
+        ProcessEventsFor(20);
+        EXPECT_EQ(GetActiveTermView(), a) << port;
+        EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder), stacking) << port;
+        EXPECT_TRUE(a->Frame()->isVisible()) << port;
+        EXPECT_EQ(QApplication::focusWidget(), a) << port;
+    }
+}
+
+} // namespace
+
+namespace {
+using namespace sessiontest;
+
+// After each command that puts up a dialog or a box, keys typed go to the session at once.
+TEST_F(SessionView, KeyboardReturnsToTheSessionAfterDialogsAndBoxes) {
+    TestHost host;
+    host.negotiate().start();
+    CVardaView* view = OpenWithDialog(host.port(), "Unisys T27");
+    ASSERT_TRUE(view && view->m_connected) << host.scriptError();
+    ProcessEventsFor(20);
+    ASSERT_EQ(QApplication::focusWidget(), view) << "a new session window has the keyboard";
+    theApp.m_uppercaseInput = 0;
+    CMacro* store = theApp.m_pMacro;
+    store->CreateMacro(MacroName(5))->number = 5;
+
+    auto press_in_modal = [](int buttonId) {
+        QTimer::singleShot(20, [buttonId] {
+            if (auto* dialog = qobject_cast<CDlgMacros*>(QApplication::activeModalWidget())) {
+                if (buttonId)
+                    static_cast<QPushButton*>(dialog->Control(buttonId))->click();
+                else
+                    dialog->close();
+            } else if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+        });
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    } steps[] = {
+        {"Record from the Macro Manager",
+         [&] {
+             QTimer::singleShot(10, [] {
+                 if (auto* dialog = qobject_cast<CDlgMacros*>(QApplication::activeModalWidget())) {
+                     static_cast<QListWidget*>(dialog->Control(CDlgMacros::IDC_MACRO_LIST))->setCurrentRow(4);
+                     static_cast<QPushButton*>(dialog->Control(CDlgMacros::IDC_RECORD))->click();
+                 }
+             });
+             Frame()->Router()->Dispatch(ID_MACRO_MANAGER);
+         }},
+        {"Stop Recording and its Macro Manager",
+         [&] {
+             press_in_modal(0);
+             Frame()->Router()->Dispatch(ID_STOP_RECORDING);
+         }},
+        {"Play", [&] { Frame()->Router()->Dispatch(ID_PLAY_MACRO_FIRST + 4); }},
+        {"a message box",
+         [&] {
+             MessageBoxHook hook = SetMessageBoxHook(nullptr);
+             press_in_modal(0);
+             AfxMessageBox(QStringLiteral("Note"));
+             SetMessageBoxHook(hook);
+         }},
+    };
+    for (const Step& step : steps) {
+        // The user was last in the menu bar.
+        Frame()->MenuBarFor(IDR_SESSIONTYPE)->setFocus();
+        step.run();
+        ProcessEventsFor(20);
+        EXPECT_EQ(QApplication::focusWidget(), view) << step.what;
+        if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, "k");
+    }
+    ASSERT_TRUE(store->FindByNumber(5));
+    EXPECT_TRUE(store->HasKeystrokes(5)) << "the key typed right after Record was recorded";
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "vardaapp.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QElapsedTimer>
@@ -39,6 +41,14 @@ struct ShellTest : ::testing::Test {
         setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
         setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
         setenv("QVAUTH_REGISTRY_FILE", Path("registry").c_str(), 1);
+        // The single-instance socket lives here: a copy of the program the same user runs must not
+        // answer this test's start, nor this test's window answer another test's.
+        QDir().mkpath(QString::fromStdString(Path("runtime")));
+        QFile::setPermissions(QString::fromStdString(Path("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        setenv("XDG_RUNTIME_DIR", Path("runtime").c_str(), 1);
+        // The log's default follows the state folder, read when the program starts.
+        CVardaApp::ReadLogPathSetting();
         SetMessageBoxHook([this](const MessageBoxCall& call) {
             boxes.push_back(call);
             return answer;
