@@ -211,7 +211,7 @@ void CTreeMenuDlg::OnBegindrag(QTreeWidgetItem* item, const QPoint& point) {
     m_dragIsLink = !node->IsGroup();
 
     delete m_pDragImage;
-    m_pDragImage = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+    m_pDragImage = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
     m_pDragImage->setAttribute(Qt::WA_TransparentForMouseEvents);
     QRect rect = visualItemRect(item);
     m_pDragImage->setPixmap(viewport()->grab(rect));
@@ -231,7 +231,8 @@ void CTreeMenuDlg::OnBegindrag(QTreeWidgetItem* item, const QPoint& point) {
     TrackCursor(viewport()->mapToGlobal(point));
     MoveDragImage(CursorPos());
     m_pDragImage->show();
-    grabMouse();
+    // The viewport gets the mouse: the scroll area itself would drop it.
+    viewport()->grabMouse();
 
     m_canDrop = FALSE;
     m_savedCursor = CurrentCursor();
@@ -302,7 +303,7 @@ void CTreeMenuDlg::EndDrag() {
     m_dragging = FALSE;
     delete m_pDragImage;
     m_pDragImage = nullptr;
-    releaseMouse();
+    viewport()->releaseMouse();
     if (m_haveSavedCursor) SetTreeCursor(m_savedCursor);
     m_haveSavedCursor = false;
     SetDropHighlight(nullptr);

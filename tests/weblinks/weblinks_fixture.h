@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWindow>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 #include <string>
@@ -30,10 +32,19 @@ struct RecordedOpener {
     ~RecordedOpener() { SetLinkOpenPlatform(DesktopLinkOpenPlatform()); }
 };
 
+// Mouse input as the window system delivers it: through the top-level window, so that the application's
+// routing (which widget is under the mouse, which one grabbed it) decides who gets it.
 inline void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
                       Qt::MouseButtons buttons) {
-    QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
+    (void)buttons; // the test library keeps the pressed buttons between calls
+    QWindow* window = widget->window()->windowHandle();
+    QPoint local = widget->mapTo(widget->window(), pos);
+    if (type == QEvent::MouseButtonPress)
+        QTest::mousePress(window, button, Qt::NoModifier, local);
+    else if (type == QEvent::MouseButtonRelease)
+        QTest::mouseRelease(window, button, Qt::NoModifier, local);
+    else
+        QTest::mouseMove(window, local);
 }
 
 // Items as text: name{children} for items with children, bare names otherwise.
