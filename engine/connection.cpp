@@ -3,6 +3,7 @@
 
 #include "messages.h"
 
+#include <chrono>
 #include <cstring>
 
 struct_conn* g_connTable;
@@ -14,7 +15,6 @@ int g_connRefusals;
 int g_guiMode;
 
 namespace {
-constexpr int kNegotiationReadSeconds = 8;
 
 void post_screen_updated(struct_conn* conn) {
     if (g_guiMode) PostMessage(conn->hWnd, WM_SCREEN_UPDATED, 0, 0);
@@ -24,6 +24,12 @@ void copy_text(char* dst, size_t size, const char* src) {
     std::snprintf(dst, size, "%s", src ? src : "");
 }
 } // namespace
+
+long long SteadyMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 struct_conn* ConnForStation(int station) {
     if (!g_connTable || station < 0 || station > g_maxConns) return nullptr;
@@ -54,6 +60,7 @@ void ClearConnSlot(struct_conn* conn) {
     conn->hostRecord.bytesLeft = 0;
     conn->hostRecord.length = 0;
     conn->leftover = 0;
+    conn->negotiationDeadlineMs = 0;
 }
 
 int GetConnSlot(int* slotOut) {
@@ -154,13 +161,19 @@ int StartNewConnection(int* traceLevel, const char* host, int emulation, const c
         if (emulation == TT_VT100) return 0;
 
         // Bytes the telnet client left over are handed to it again before the next read, so a record that
-        // arrives ahead of the host's WILL END-OF-RECORD is not lost.
+        // arrives ahead of the host's WILL END-OF-RECORD is not lost. The 8 seconds bound the negotiation as
+        // a whole: a host that keeps trickling bytes must not hold the program longer.
+        conn->negotiationDeadlineMs = SteadyMilliseconds() + NEGOTIATION_LIMIT_MS;
         for (;;) {
             int n = 0;
             if (conn->leftover > 0) {
                 n = conn->leftover;
             } else {
-                int rc = ReadTCP(conn, kNegotiationReadSeconds, 0, &n);
+                long long left = conn->negotiationDeadlineMs - SteadyMilliseconds();
+                int rc = left > 0 ? ReadTCP(conn, static_cast<int>(left / 1000),
+                                            static_cast<int>(left % 1000) * 1000, &n)
+                                  : RD_TIMEOUT;
+                if (rc == RD_TIMEOUT && SteadyMilliseconds() < conn->negotiationDeadlineMs) continue;
                 if (rc != 0) {
                     result = CONN_ERR_NEGOTIATION;
                     break;
@@ -174,6 +187,7 @@ int StartNewConnection(int* traceLevel, const char* host, int emulation, const c
                 std::memmove(conn->rxBuf, conn->rxBuf + n - remaining, static_cast<size_t>(remaining));
             if (conn->negotiationDone) break;
         }
+        conn->negotiationDeadlineMs = 0;
         if (result == 0) return 0;
     }
 
@@ -198,6 +212,9 @@ int MakeSocketConnection(struct_conn* conn) {
         if (level) LogPrintf("Connect attempt returned error %d", err);
         return err;
     }
+    // A host's Synch (IAC DM as urgent data) then arrives in order with the rest, for the telnet client.
+    if (wsa_set_oob_inline(conn->sock) != 0 && level)
+        LogPrintf("MakeSocketConnection: urgent data not inline, error %d", WSAGetLastError());
     if (level > 2) LogPrintf("MakeSocketConnection connected slot %d to socket %d", conn->slot, conn->sock);
     FD_ZERO(&conn->readSet);
     FD_SET(conn->sock, &conn->readSet);
@@ -226,6 +243,8 @@ int ReadTCP(struct_conn* conn, int seconds, int microseconds, int* bytesRead) {
     }
     if (selected < 0) return RD_ERROR;
     if (!FD_ISSET(conn->sock, &readSet)) {
+        // Urgent data is read inline, so the exception alone only says that it is on its way.
+        if (FD_ISSET(conn->sock, &exceptSet)) return RD_TIMEOUT;
         if (level) LogPrintf("ReadTCP unknown error selcode=%d", selected);
         return RD_ERROR;
     }
@@ -255,6 +274,11 @@ int ReceiveScreen(struct_conn* conn, int timeoutMs, int* consumed) {
     int consumedCount = 0;
     int result = 0;
     struct_station* st = StationFor(conn->slot);
+    // However fast the host sends, a step without a complete record ends after a bounded amount of work;
+    // the telnet client keeps its state, so the next step goes on exactly where this one stopped.
+    // The clock is read only on passes without a record, so the common step pays nothing for it.
+    int waitMs = seconds * 1000 + microseconds / 1000;
+    long long stepEnds = 0;
     for (;;) {
         if (!st || st->determinedPage == 0) {
             if (consumed) *consumed = consumedCount;
@@ -298,6 +322,12 @@ int ReceiveScreen(struct_conn* conn, int timeoutMs, int* consumed) {
             consumedCount += n - conn->leftover;
         }
         if (progress) break;
+        long long now = SteadyMilliseconds();
+        if (!stepEnds) stepEnds = now + (waitMs > RECEIVE_STEP_MAX_MS ? waitMs : RECEIVE_STEP_MAX_MS);
+        if (consumedCount >= RECEIVE_STEP_MAX_BYTES || now >= stepEnds) {
+            result = RD_TIMEOUT;
+            break;
+        }
     }
     ++conn->receiveCount;
     if (consumed) *consumed = consumedCount;

@@ -119,6 +119,8 @@ struct struct_conn {
     int invisibleMode;
     int appendStation;
     int keyChangedScreen;
+    // Steady-clock milliseconds at which the initial negotiation gives up; no send may wait past it. 0: none.
+    long long negotiationDeadlineMs;
 };
 
 extern struct_conn* g_connTable;
@@ -140,6 +142,14 @@ int ReadTCP(struct_conn* conn, int seconds, int microseconds, int* bytesRead);
 int ReceiveScreen(struct_conn* conn, int timeoutMs, int* consumed);
 void CleanupConn(struct_conn* conn, int force, int newInUse);
 int StampAndTransmitLine(struct_conn* conn);
+// Milliseconds of a monotonic clock, for the engine's bounded waits.
+long long SteadyMilliseconds();
+// The bounds of one ReceiveScreen step beyond its own time-out: after this many bytes or this much time
+// without a delivered record the step returns (with RD_TIMEOUT), and the next step picks up where it stopped.
+constexpr int RECEIVE_STEP_MAX_BYTES = 64 * 1024;
+constexpr int RECEIVE_STEP_MAX_MS = 20;
+// The whole initial negotiation, however the host paces it.
+constexpr int NEGOTIATION_LIMIT_MS = 8000;
 
 // The station name a station format gives on a slot: "%d" becomes the slot number and "%%" a "%"; nothing
 // else in the format is interpreted. At most 31 characters.

@@ -22,8 +22,24 @@ bool ends_with_eor(const char* data, int length) {
 int send_socket(int station, const char* data, int length) {
     struct_conn* conn = ConnForStation(station);
     if (!conn || conn->sock == INVALID_SOCKET) return 20000 + WSAENOTSOCK;
-    int sent = wsa_send(conn->sock, data, length);
-    if (sent != length) return 20000 + WSAGetLastError();
+    int timeoutMs = WSA_SEND_TIMEOUT_MS;
+    if (conn->negotiationDeadlineMs) {
+        long long left = conn->negotiationDeadlineMs - SteadyMilliseconds();
+        if (left < timeoutMs) timeoutMs = left > 0 ? static_cast<int>(left) : 0;
+    }
+    int sent = wsa_send(conn->sock, data, length, timeoutMs);
+    if (sent != length) {
+        int err = WSAGetLastError();
+        if (err == WSAETIMEDOUT) {
+            // A host that takes nothing in for so long is gone: the connection ends as a broken one would,
+            // and no later send waits for it again.
+            if (conn->traceLevel)
+                LogPrintf("send_socket: host took no data for slot %d; connection ended", station);
+            wsa_shutdown(conn->sock);
+            conn->connected = 0;
+        }
+        return 20000 + err;
+    }
     if (conn->traceLevel > 1) {
         LogPrintf("Sending %d bytes:", length);
         char title[32];

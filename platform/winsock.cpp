@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
@@ -179,22 +180,40 @@ int wsa_connect(SOCKET s, uint32_t addressNetworkOrder, int port, int timeoutMs)
     return 0;
 }
 
-int wsa_send(SOCKET s, const void* data, int length) {
+int wsa_send(SOCKET s, const void* data, int length, int timeoutMs) {
     if (length < 0) {
         t_lastError = WSAEINVAL;
         return SOCKET_ERROR;
     }
     const char* p = static_cast<const char*>(data);
     int sent = 0;
-    // A blocking socket may still return short after a signal; keep going until all is out.
+    // Without room the send waits for it, but never longer than timeoutMs in all: a peer that stops reading
+    // must not hold the caller.
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     while (sent < length) {
-        ssize_t n = ::send(s, p + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (sent > 0) return sent;
+        ssize_t n = ::send(s, p + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            sent += static_cast<int>(n);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            if (sent > 0) {
+                t_lastError = WSAErrorFromErrno(errno);
+                return sent;
+            }
             return fail_with_errno();
         }
-        sent += static_cast<int>(n);
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        struct pollfd pfd = {s, POLLOUT, 0};
+        int ready = left.count() > 0 ? ::poll(&pfd, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            t_lastError = ready == 0 ? WSAETIMEDOUT : WSAErrorFromErrno(errno);
+            return sent > 0 ? sent : SOCKET_ERROR;
+        }
     }
     return sent;
 }
@@ -209,6 +228,17 @@ int wsa_recv(SOCKET s, void* buffer, int length) {
         if (n >= 0) return static_cast<int>(n);
         if (errno != EINTR) return fail_with_errno();
     }
+}
+
+int wsa_set_oob_inline(SOCKET s) {
+    int on = 1;
+    if (::setsockopt(s, SOL_SOCKET, SO_OOBINLINE, &on, sizeof on) != 0) return fail_with_errno();
+    return 0;
+}
+
+int wsa_shutdown(SOCKET s) {
+    if (::shutdown(s, SHUT_RDWR) != 0) return fail_with_errno();
+    return 0;
 }
 
 int wsa_select(fd_set* readSet, fd_set* writeSet, fd_set* exceptSet, const struct timeval* timeout) {

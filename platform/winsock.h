@@ -83,9 +83,18 @@ int wsa_gethostbyname(const char* name, uint32_t* addressOut);
 int wsa_connect(SOCKET s, uint32_t addressNetworkOrder, int port, int timeoutMs);
 // Default bound on a TCP connect, about what Windows Sockets gives up after.
 constexpr int WSA_CONNECT_TIMEOUT_MS = 21000;
+// Default bound on one send: a peer that reads nothing for this long is as good as gone.
+constexpr int WSA_SEND_TIMEOUT_MS = 8000;
 
-int wsa_send(SOCKET s, const void* data, int length);
+// Sends all the bytes, waiting at most timeoutMs for room in all; when that runs out the call fails with
+// WSAETIMEDOUT (returning the count sent so far when some went).
+int wsa_send(SOCKET s, const void* data, int length, int timeoutMs = WSA_SEND_TIMEOUT_MS);
 int wsa_recv(SOCKET s, void* buffer, int length);
+
+// Urgent data (a telnet Synch) stays in the byte stream instead of waiting out of band.
+int wsa_set_oob_inline(SOCKET s);
+// Ends both directions at once: later sends fail at once and reads see the end of the stream.
+int wsa_shutdown(SOCKET s);
 
 // select with nfds derived from the sets; timeout null waits without limit.
 int wsa_select(fd_set* readSet, fd_set* writeSet, fd_set* exceptSet, const struct timeval* timeout);

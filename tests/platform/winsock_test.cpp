@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -71,6 +73,26 @@ TEST(Winsock, ConnectResults) {
         closesocket(s);
     }
     closesocket(listener);
+}
+
+TEST(Winsock, SendToAPeerThatReadsNothingGivesUpAtItsTimeout) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    std::vector<char> big(16 * 1024 * 1024, 'x');
+    auto start = std::chrono::steady_clock::now();
+    int rc = wsa_send(fds[0], big.data(), static_cast<int>(big.size()), 300);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(rc, static_cast<int>(big.size())) << "the peer cannot have taken it all";
+    EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+    EXPECT_GE(took, std::chrono::milliseconds(250));
+    EXPECT_LT(took, std::chrono::seconds(5));
+    // Once the peer reads, a send goes through at once.
+    char drain[65536];
+    while (::recv(fds[1], drain, sizeof drain, MSG_DONTWAIT) > 0) {
+    }
+    EXPECT_EQ(wsa_send(fds[0], "ab", 2, 300), 2);
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 TEST(Winsock, SelectWatchesTheHighestDescriptor) {
