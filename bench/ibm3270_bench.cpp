@@ -63,6 +63,31 @@ void BM_EraseWriteThroughTelnet(benchmark::State& state) {
 }
 BENCHMARK(BM_EraseWriteThroughTelnet);
 
+// The session view's road: records on a socket, taken one per ReceiveScreen step with a zero time-out.
+void BM_EraseWriteThroughReceiveScreen(benchmark::State& state) {
+    int peer;
+    struct_conn* conn = fuzzstation::LiveStation(&peer);
+    fuzzstation::ResetStation(conn, TT_IBM3270, TT_IBM3270);
+    std::string stream;
+    const int records = 16;
+    for (int i = 0; i < records; ++i)
+        stream += FullScreenRecord() + "\xFF\xEF";
+    int64_t delivered = 0;
+    for (auto _ : state) {
+        if (::send(peer, stream.data(), stream.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(stream.size())) {
+            state.SkipWithError("socket pair refused the records");
+            break;
+        }
+        int consumed = 0;
+        while (ReceiveScreen(conn, 0, &consumed) == RD_OK)
+            ++delivered;
+        fuzzstation::DrainPeer(peer);
+    }
+    state.SetItemsProcessed(delivered);
+    state.counters["per_pass"] = static_cast<double>(delivered) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_EraseWriteThroughReceiveScreen);
+
 } // namespace
 
 BENCHMARK_MAIN();
