@@ -118,10 +118,11 @@ void ibm3270_wcc(struct_conn* conn, struct_screen_buf* screen, BYTE wcc) {
     struct_ibm_state& s = screen->ibm;
     if (wcc & WCC_RESET_MDT) {
         int size = ibm_screen_size(conn);
-        for (int p = 0; p < size; ++p) {
-            BYTE c = static_cast<BYTE>(screen->screen[p]);
-            if (c & IBM_ATTR) screen->screen[p] = static_cast<char>(c & ~IBM_ATTR_MODIFIED);
-        }
+        BYTE* cells = reinterpret_cast<BYTE*>(screen->screen);
+        // Without a branch, so the compiler can do many positions at once: an attribute (bit 7) loses its
+        // modified bit (bit 0), a character keeps all of its bits.
+        for (int p = 0; p < size; ++p)
+            cells[p] = static_cast<BYTE>(cells[p] & ~(cells[p] >> 7));
     }
     if (wcc & WCC_KEYBOARD_RESTORE) s.aid = AID_NONE;
     if (wcc & WCC_ALARM) s.alarm = 1;
@@ -149,7 +150,8 @@ void ibm3270_erase_write(struct_conn* conn, struct_screen_buf* screen, const BYT
     s.screenChanged = 1;
     s.afterData = 0;
     if (length < 1) return;
-    ibm3270_wcc(conn, screen, data[0]);
+    // The screen was just cleared: no attribute holds a modified bit to reset.
+    ibm3270_wcc(conn, screen, static_cast<BYTE>(data[0] & ~WCC_RESET_MDT));
     ibm3270_orders(conn, screen, data + 1, length - 1, more);
 }
 

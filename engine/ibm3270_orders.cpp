@@ -169,6 +169,35 @@ void ibm3270_data_byte(Walk& w, BYTE b) {
     advance(w);
 }
 
+// The bytes that start an order; every other byte is text.
+struct OrderBytes {
+    bool is[256] = {};
+    constexpr OrderBytes() {
+        for (BYTE b : {ORDER_PT, ORDER_SBA, ORDER_EUA, ORDER_IC, ORDER_NL, ORDER_SF, ORDER_SA, ORDER_SFE,
+                       ORDER_MF, ORDER_RA})
+            is[b] = true;
+    }
+};
+constexpr OrderBytes g_orderBytes;
+
+// A run of text from data up to the next order byte or the end, stored from the write address on exactly as
+// data bytes one by one would be; returns the bytes used.
+int write_text(Walk& w, const BYTE* data, int length) {
+    struct_ibm_state& s = w.screen->ibm;
+    BYTE* cells = reinterpret_cast<BYTE*>(w.screen->screen);
+    int at = s.writeAddr;
+    int i = 0;
+    for (; i < length && !g_orderBytes.is[data[i]]; ++i) {
+        BYTE b = data[i];
+        cells[at] = host_char(b == FIELD_MARK ? 0x07 : b);
+        if (++at == w.size) at = 0;
+    }
+    s.writeAddr = static_cast<short>(at);
+    s.afterData = 1;
+    s.screenChanged = 1;
+    return i;
+}
+
 // Performs one complete order or data byte.
 void perform(Walk& w, const BYTE* p) {
     struct_ibm_state& s = w.screen->ibm;
@@ -277,6 +306,10 @@ void ibm3270_orders(struct_conn* conn, struct_screen_buf* screen, const BYTE* da
         if (i < 0) return;
     }
     while (i < length) {
+        if (!g_orderBytes.is[data[i]]) {
+            i += write_text(w, data + i, length - i);
+            continue;
+        }
         int need = order_size(data + i, length - i);
         if (need == 0 || need > length - i) {
             keep_order(s, data + i, length - i, more);

@@ -123,6 +123,23 @@ void data_byte(TelnetCall& call, BYTE c) {
     append_data(tb, c);
 }
 
+// Data bytes from `from` up to the next IAC, as many as fit below the cut length, appended at once: the same
+// as handing each to data_byte while no cut rule applies. Returns how many were taken (at least one).
+int data_run(TelnetCall& call, const char* from, int available) {
+    struct_telclt_buf* tb = call.tb;
+    int room = RECORD_CUT_LENGTH - tb->recordLength;
+    int span = available < room ? available : room;
+    const void* iac = std::memchr(from, TEL_IAC, static_cast<size_t>(span));
+    int run = iac ? static_cast<int>(static_cast<const char*>(iac) - from) : span;
+    if (call.t27PieceResult) {
+        call.result = 0;
+        call.t27PieceResult = false;
+    }
+    std::memcpy(tb->recordData + tb->recordLength, from, static_cast<size_t>(run));
+    tb->recordLength = static_cast<short>(tb->recordLength + run);
+    return run;
+}
+
 void terminal_type_request(TelnetCall& call) {
     struct_station* st = call.st;
     // Once the list is used up the last type offered is repeated: a host asks until it hears a name twice.
@@ -239,6 +256,8 @@ int telnet_client(short station, short signal, const char* data, short size, str
         case TS_DATA:
             if (c == TEL_IAC)
                 tb->state = TS_IAC;
+            else if (tb->recordLength < RECORD_CUT_LENGTH)
+                i += data_run(call, data + i, size - i) - 1;
             else
                 data_byte(call, c);
             break;

@@ -1,6 +1,7 @@
 // The 3270 emulation: host records onto the screen, and the replies and key records the station sends.
 #include "ibm3270_fixture.h"
 
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -113,6 +114,18 @@ TEST_F(Ibm3270Stream, OrdersAndCommandsWriteTheScreen) {
         {"SA is skipped", {EW + "\x28\x41\xF2" + E("S")}, {{0, 'S'}}},
         {"a Write starts at the cursor", {EW + SBA(500) + IC, "\xF1\xC2" + E("W")}, {{500, 'W'}, {0, 0}}},
         {"a field mark is data", {EW + SBA(5) + "\x1E"}, {{5, 0x7F}}},
+        {"a field mark inside text",
+         {EW + SBA(5) + E("AB") + "\x1E" + E("C")},
+         {{6, 'B'}, {7, 0x7F}, {8, 'C'}}},
+        {"text wraps from the last position to 0",
+         {EW + SBA(1918) + E("ABCD")},
+         {{1917, 0}, {1918, 'A'}, {1919, 'B'}, {0, 'C'}, {1, 'D'}, {2, 0}}},
+        {"Erase/Write keeps the modified bit its own fields set",
+         {EW + SF(0xC1) + E("X")},
+         {{0, 0x81}, {1, 'X'}}},
+        {"a Write's reset reaches the last position and spares characters",
+         {EW + SF(0xC1) + E("A") + SBA(1918) + E("A") + SF(0xC5), "\xF1\xC3"},
+         {{0, 0x80}, {1, 'A'}, {1918, 'A'}, {1919, 0x84}}},
         {"NUL and blank are data",
          {EW + SBA(3) + std::string("\x00\x40", 2) + E("D")},
          {{3, 0}, {4, ' '}, {5, 'D'}}},
@@ -221,6 +234,71 @@ TEST_F(Ibm3270Pieces, OrderStraddlingTheCutGivesTheUncutScreen) {
             EXPECT_EQ(State().carryState, 0);
         }
     }
+}
+
+// A record of random orders and text (255 bytes and field marks often), after an Erase/Write or a Write.
+std::string RandomRecord(std::mt19937& rng, bool erase) {
+    std::string r = erase ? EW : rng() % 2 ? "\xF1\xC3" : "\xF1\xC2";
+    int items = 5 + static_cast<int>(rng() % 40);
+    for (int item = 0; item < items; ++item) {
+        switch (rng() % 6) {
+        case 0: r += SBA(static_cast<int>(rng() % 1920)); break;
+        case 1: r += SF(static_cast<int>(rng() % 256)); break;
+        case 2: r += std::string("\x29\x02\xC0", 3) + static_cast<char>(rng()) + "\x41\xF4"; break;
+        case 3: r += IC; break;
+        default:
+            for (int n = 1 + static_cast<int>(rng() % 60); n > 0; --n) {
+                int pick = static_cast<int>(rng() % 8);
+                r += pick == 0 ? '\xFF' : pick == 1 ? '\x1E' : static_cast<char>(rng());
+            }
+        }
+    }
+    return r;
+}
+
+TEST_F(Ibm3270Pieces, HostStreamInAnyReadSizesGivesTheScreensOfItsRecords) {
+    std::mt19937 rng(5);
+    std::vector<std::string> records;
+    for (int r = 0; r < 16; ++r)
+        records.push_back(RandomRecord(rng, r % 4 == 0));
+    // The reference: each record handed to the interpreter whole, in turn.
+    std::vector<std::pair<std::string, int>> expected;
+    InitIBMScreen(m_conn->slot);
+    for (const std::string& r : records) {
+        Record(r);
+        expected.emplace_back(Screen(), Cursor());
+    }
+    std::string wire;
+    for (const std::string& r : records) {
+        for (char c : r)
+            wire += static_cast<BYTE>(c) == 0xFF ? std::string(2, c) : std::string(1, c);
+        wire += EOR_BYTES;
+    }
+    for (size_t readSize : {1, 2, 3, 5, 64, 701, 2048}) {
+        SCOPED_TRACE("read size " + std::to_string(readSize));
+        InitIBMScreen(m_conn->slot);
+        size_t done = 0, pos = 0;
+        while (pos < wire.size() || m_conn->leftover > 0) {
+            if (m_conn->leftover > 0) {
+                ProcessFromHost(m_conn, m_conn->rxBuf, m_conn->leftover, &m_conn->leftover);
+            } else {
+                size_t n = std::min(wire.size() - pos, readSize);
+                std::memcpy(m_conn->rxBuf, wire.data() + pos, n);
+                pos += n;
+                ProcessFromHost(m_conn, m_conn->rxBuf, static_cast<int>(n), &m_conn->leftover);
+            }
+            // A call hands over at most one whole record, and stops right after it.
+            if (StationFor(m_conn->slot)->recordDelivered) {
+                ASSERT_LT(done, expected.size());
+                EXPECT_EQ(Screen(), expected[done].first) << "record " << done;
+                EXPECT_EQ(Cursor(), expected[done].second) << "record " << done;
+                ++done;
+                StationFor(m_conn->slot)->recordDelivered = 0;
+            }
+        }
+        EXPECT_EQ(done, records.size());
+    }
+    EXPECT_EQ(Sent(), "");
 }
 
 TEST_F(Ibm3270Pieces, LongestSfeAcrossTheCutIsCompletedFromTheNextPiece) {

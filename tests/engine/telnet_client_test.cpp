@@ -44,37 +44,52 @@ TEST_F(TelnetClient, LongRecordsArriveInPiecesWithMarkers) {
     std::string t27(7460, 'B');
     t27[7455] = 0x27; // an EBCDIC ESC after the cut length starts the next piece
     std::string t27NoEsc(7600, 'C');
+    // A data byte 255 (doubled on the wire) just below the cut length is kept; at the cut length it starts
+    // the next piece like any other byte.
+    std::string iacBelowCut = std::string(7451, 'D') + "\xFF" + "E";
+    std::string iacAtCut = std::string(7452, 'D') + "\xFF\xFF" + "E";
+    std::string iac5250 = std::string(7450, 'F') + "\xFF\xFF\xFF\x11G";
+    std::string iacT27 = std::string(7440, 'H') + std::string(20, '\xFF') + "\x27" + std::string(3, '\xFF');
     std::vector<Case> cases = {
         {TT_IBM3270, plain3270, {7452, 1}, {RECORD_MARK_IBM_PIECE, RECORD_MARK_IBM}},
         {TT_TD830, t27, {7455, 5}, {RECORD_MARK_T27_PIECE, -1}},
         {TT_TD830, t27NoEsc, {7500, 100}, {RECORD_MARK_T27_PIECE, -1}},
+        {TT_IBM3270, iacBelowCut, {7452, 1}, {RECORD_MARK_IBM_PIECE, RECORD_MARK_IBM}},
+        {TT_IBM3270, iacAtCut, {7452, 3}, {RECORD_MARK_IBM_PIECE, RECORD_MARK_IBM}},
+        {TT_IBM5250, iac5250, {7453, 2}, {RECORD_MARK_IBM_PIECE, RECORD_MARK_IBM}},
+        {TT_TD830, iacT27, {7460, 4}, {RECORD_MARK_T27_PIECE, -1}},
     };
-    for (const Case& c : cases) {
-        int host;
-        struct_conn* conn = LiveSlot(c.termType, c.termType, &host);
-        RecordTrace trace(conn);
-        std::string stream = c.body + Bytes({IAC, EOR});
-        int remaining = 0;
-        for (size_t at = 0; at < stream.size(); at += 2048) {
-            std::string chunk = stream.substr(at, 2048);
-            Feed(conn, chunk, &remaining);
-            EXPECT_EQ(remaining, 0);
-        }
-        auto records = trace.Records();
-        ASSERT_EQ(records.size(), c.pieceSizes.size()) << c.termType;
-        std::string joined;
-        for (size_t i = 0; i < records.size(); ++i) {
-            bool marked = c.markers[i] >= 0;
-            if (marked) {
-                EXPECT_EQ(static_cast<BYTE>(records[i][0]), c.markers[i]);
+    for (const Case& c : cases)
+        for (size_t readSize : {2048, 7, 1}) {
+            SCOPED_TRACE("read size " + std::to_string(readSize));
+            int host;
+            struct_conn* conn = LiveSlot(c.termType, c.termType, &host);
+            RecordTrace trace(conn);
+            std::string stream;
+            for (char b : c.body)
+                stream += static_cast<BYTE>(b) == IAC ? std::string(2, b) : std::string(1, b);
+            stream += Bytes({IAC, EOR});
+            int remaining = 0;
+            for (size_t at = 0; at < stream.size(); at += readSize) {
+                std::string chunk = stream.substr(at, readSize);
+                Feed(conn, chunk, &remaining);
+                EXPECT_EQ(remaining, 0);
             }
-            std::string data = marked ? records[i].substr(1) : records[i];
-            EXPECT_EQ(data.size(), c.pieceSizes[i]);
-            joined += data;
+            auto records = trace.Records();
+            ASSERT_EQ(records.size(), c.pieceSizes.size()) << c.termType;
+            std::string joined;
+            for (size_t i = 0; i < records.size(); ++i) {
+                bool marked = c.markers[i] >= 0;
+                if (marked) {
+                    EXPECT_EQ(static_cast<BYTE>(records[i][0]), c.markers[i]);
+                }
+                std::string data = marked ? records[i].substr(1) : records[i];
+                EXPECT_EQ(data.size(), c.pieceSizes[i]);
+                joined += data;
+            }
+            EXPECT_EQ(joined, c.body) << "no byte lost or repeated across the cut";
+            CleanupConn(conn, 1, 0);
         }
-        EXPECT_EQ(joined, c.body) << "no byte lost or repeated across the cut";
-        CleanupConn(conn, 1, 0);
-    }
 }
 
 TEST_F(TelnetClient, TerminalTypeTryListAndRepeatOnceExhausted) {
