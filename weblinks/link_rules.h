@@ -57,7 +57,8 @@ extern const char kRefusedInUrl[];
 extern const char kRefusedInDescription[];
 std::string WithoutChars(const std::string& text, const char* refused);
 
-// Writes enabled field texts back into node; an empty name keeps the old one. Returns true when anything
+// Writes enabled field texts back into node; the name loses surrounding blanks, and an empty one keeps
+// the old name. Returns true when anything
 // changed; *nameChanged tells the caller to rename the item.
 bool CommitLinkFields(CWebLinkNode* node, const LinkFieldState& state, const std::string& name,
                       const std::string& description, const std::string& url, bool* nameChanged);

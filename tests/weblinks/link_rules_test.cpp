@@ -127,6 +127,11 @@ TEST(ManagerFields, CommitWritesOnlyEnabledChangedFields) {
     EXPECT_TRUE(CommitLinkFields(&link, linkState, "M", "d", "http://l", &renamed));
     EXPECT_TRUE(renamed);
     EXPECT_EQ(link.m_name, "M");
+    EXPECT_FALSE(CommitLinkFields(&link, linkState, "   ", "d", "http://l", &renamed))
+        << "blanks only: no name";
+    EXPECT_EQ(link.m_name, "M");
+    EXPECT_TRUE(CommitLinkFields(&link, linkState, "  Top group\t", "d", "http://l", &renamed));
+    EXPECT_EQ(link.m_name, "Top group");
     EXPECT_TRUE(CommitLinkFields(&link, linkState, "M", "d", "", &renamed));
     EXPECT_TRUE(link.IsGroup()) << "an emptied URL makes a group";
 

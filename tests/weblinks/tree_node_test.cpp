@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,34 @@ TEST_F(LinkProfile, AShorterSaveLeavesStaleEntriesUnread) {
     CWebLinkNode back;
     back.LoadFromProfile("WebLinks", "NumUserLinks", "UserLink", nullptr);
     EXPECT_EQ(Describe(back), "A{1(u,)}");
+}
+
+TEST_F(LinkProfile, AnyEntriesSettleAfterOneSave) {
+    // Entries of separators, blanks and letters under a named top-level group, as a hand-edited file may
+    // hold them: loading never fails, and what one save writes comes back and is written again unchanged
+    // (nameless groups below the top fold into their parents on the first save).
+    std::mt19937 random(17);
+    const char alphabet[] = "||\\ab ";
+    for (int round = 0; round < 40; ++round) {
+        std::string lines = "[WebLinks]\nNumUserLinks=6\n";
+        for (int i = 0; i < 6; ++i) {
+            std::string entry = "g";
+            for (int n = static_cast<int>(random() % 14); n > 0; --n)
+                entry += alphabet[random() % (sizeof alphabet - 1)];
+            lines += "UserLink" + std::to_string(i) + "=" + entry + "\n";
+        }
+        WriteText(lines);
+        CWebLinkNode first;
+        first.LoadFromProfile("WebLinks", "NumUserLinks", "UserLink", nullptr);
+        WriteText("");
+        first.SaveToProfile("WebLinks", "NumUserLinks", "UserLink", nullptr);
+        std::string once = ReadText();
+        CWebLinkNode second;
+        second.LoadFromProfile("WebLinks", "NumUserLinks", "UserLink", nullptr);
+        WriteText("");
+        second.SaveToProfile("WebLinks", "NumUserLinks", "UserLink", nullptr);
+        ASSERT_EQ(ReadText(), once) << lines;
+    }
 }
 
 TEST(TreeNode, CopiesTakeNewIdsAssignmentsTheSource) {
