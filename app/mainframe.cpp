@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
@@ -300,6 +301,46 @@ void CMainFrame::BuildMenuBar() {
     addToolBar(Qt::TopToolBarArea, m_menuHost);
     addToolBarBreak(Qt::TopToolBarArea);
     ShowMenu(IDR_MAINFRAME);
+    // The Window menu ends with the list of the open session windows, as it stands when it opens.
+    for (QAction* action : m_router->ActionsFor(ID_WINDOW_CASCADE))
+        if (auto* menu = qobject_cast<QMenu*>(action->parent())) {
+            m_windowMenu = menu;
+            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowList);
+        }
+}
+
+QString WindowListEntryText(int number, const QString& title) {
+    // The first nine take their digit as access key; a "&" of the title is shown, not taken.
+    QString text = title;
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return (number <= 9 ? QStringLiteral("&%1 ").arg(number) : QStringLiteral("%1 ").arg(number)) + text;
+}
+
+void CMainFrame::UpdateWindowList() {
+    if (!m_windowMenu) return;
+    for (QAction* action : m_windowListActions) {
+        m_windowMenu->removeAction(action);
+        delete action;
+    }
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty()) return;
+    m_windowListActions.push_back(m_windowMenu->addSeparator());
+    QMdiSubWindow* active = m_mdiArea->activeSubWindow();
+    int number = 0;
+    for (QMdiSubWindow* child : windows) {
+        QAction* action = m_windowMenu->addAction(WindowListEntryText(++number, child->windowTitle()));
+        action->setCheckable(true);
+        action->setChecked(child == active);
+        QPointer<QMdiSubWindow> target(child);
+        connect(action, &QAction::triggered, this, [this, target] {
+            if (!target) return;
+            if (target->isMinimized()) target->showNormal();
+            m_mdiArea->setActiveSubWindow(target);
+            FocusActiveTermView();
+        });
+        m_windowListActions.push_back(action);
+    }
 }
 
 void CMainFrame::AddMenuImages() {
@@ -363,6 +404,12 @@ void CMainFrame::RegisterCommands() {
         if (!WinHelp(QStringLiteral("contents")))
             AfxMessageBox(QStringLiteral("Unable to open the help page."), MB_ICONSTOP);
     });
+    // Close: the active session window, with the same teardown as its close box.
+    OnCommand(ID_FILE_CLOSE, [this] {
+        if (QMdiSubWindow* child = m_mdiArea->activeSubWindow()) child->close();
+    });
+    OnUpdateCommandUI(ID_FILE_CLOSE,
+                      [this](CCmdUI* ui) { ui->Enable(m_mdiArea->activeSubWindow() != nullptr); });
     OnCommand(ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); });
     OnCommand(ID_WINDOW_TILE_HORZ, [this] { m_mdiArea->tileSubWindows(); });
     OnCommand(ID_WINDOW_ARRANGE, [this] { OnArrangeIcons(); });

@@ -7,6 +7,7 @@
 #include "tree_node.h"
 #include "wingdi.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
@@ -17,6 +18,7 @@ class CTRQStatusBar;
 class CWebPane;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
 class QMenuBar;
 class QToolBar;
 class WindowClassServer;
@@ -36,6 +38,8 @@ QString FormatPaneNumber(int number);
 QString PaneTermTypeWord(int termType);
 // The tool tip of a user-macro button (32896 to 32907), cut as the wide tool tip buffer cuts it.
 QString MacroToolTipText(UINT commandId);
+// An entry of the Window menu's list of open windows: "&1 title" for the first nine, "10 title" on.
+QString WindowListEntryText(int number, const QString& title);
 // The show state a saved placement comes back in: minimised windows come back as they were before.
 UINT RestorableShowState(const WINDOWPLACEMENT& placement);
 
@@ -66,6 +70,9 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
     UINT ActiveMenuId() const { return m_activeMenu; }
     // Runs the update handlers of the toolbar buttons and the status panes now.
     void RunIdleUpdate();
+    // The Window menu, and the refill of its list of open windows that its opening runs.
+    QMenu* WindowMenu() const { return m_windowMenu; }
+    void UpdateWindowList();
 
     int m_currentMacro = -1;
     int m_macroBarWanted = 1;
@@ -131,4 +138,6 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
     std::map<UINT, QMenuBar*> m_menuBars;
     std::map<UINT, QAction*> m_menuBarActions;
     UINT m_activeMenu = 0;
+    QMenu* m_windowMenu = nullptr;
+    QList<QAction*> m_windowListActions;
 };

@@ -12,6 +12,7 @@
 #include "hires_toolbar.h"
 #include "ibm5250_fixture.h"
 #include "macro.h"
+#include "mainframe.h"
 #include "term_view.h"
 #include "trq_status_bar.h"
 #include "resources.h"
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -33,6 +35,7 @@
 
 #include <cstring>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -640,6 +643,66 @@ TEST_F(SessionView, KeyboardReturnsToTheSessionAfterDialogsAndBoxes) {
     }
     ASSERT_TRUE(store->FindByNumber(5));
     EXPECT_TRUE(store->HasKeystrokes(5)) << "the key typed right after Record was recorded";
+}
+
+} // namespace
+
+namespace {
+using namespace sessiontest;
+
+TEST(WindowList, EntryTexts) {
+    const std::tuple<int, const char*, const char*> cases[] = {
+        {1, "H - Connected", "&1 H - Connected"},
+        {9, "S on H - Connected", "&9 S on H - Connected"},
+        {10, "H - Connected", "10 H - Connected"},
+        {2, "R&D - Connected", "&2 R&&D - Connected"},
+    };
+    for (const auto& [number, title, text] : cases)
+        EXPECT_EQ(WindowListEntryText(number, QString::fromLatin1(title)).toStdString(), text) << title;
+}
+
+// File > Close closes the active session window; the Window menu lists the open ones, the active one
+// checked, and choosing one activates it.
+TEST_F(SessionView, FileCloseAndTheWindowList) {
+    EXPECT_FALSE(Frame()->Router()->IsEnabled(ID_FILE_CLOSE)) << "no session window";
+    TestHost hostA, hostB;
+    hostA.negotiate().start();
+    hostB.negotiate().start();
+    CVardaView* a = OpenWithDialog(hostA.port(), "Unisys T27", "A%d");
+    ASSERT_TRUE(a && a->m_connected) << hostA.scriptError();
+    CVardaView* b = OpenWithDialog(hostB.port(), "Unisys T27", "B%d");
+    ASSERT_TRUE(b && b->m_connected) << hostB.scriptError();
+    EXPECT_TRUE(Frame()->Router()->IsEnabled(ID_FILE_CLOSE));
+
+    QMenu* menu = Frame()->WindowMenu();
+    ASSERT_TRUE(menu);
+    auto list = [&] {
+        emit menu->aboutToShow();
+        std::vector<std::pair<std::string, bool>> entries;
+        for (QAction* action : menu->actions())
+            if (action->isCheckable())
+                entries.emplace_back(action->text().toStdString(), action->isChecked());
+        return entries;
+    };
+    const std::string titleA = "A" + std::to_string(a->m_slot) + " on 127.0.0.1 - Connected";
+    const std::string titleB = "B" + std::to_string(b->m_slot) + " on 127.0.0.1 - Connected";
+    using Entries = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(list(), (Entries{{"&1 " + titleA, false}, {"&2 " + titleB, true}}));
+    EXPECT_EQ(list().size(), 2u) << "opening the menu again does not add the list twice";
+
+    for (QAction* action : menu->actions())
+        if (action->text() == QString::fromStdString("&1 " + titleA)) action->trigger();
+    EXPECT_EQ(GetActiveTermView(), a);
+    EXPECT_EQ(list(), (Entries{{"&1 " + titleA, true}, {"&2 " + titleB, false}}));
+
+    const int slot = a->m_slot;
+    QPointer<CVardaView> alive(a);
+    ASSERT_TRUE(Frame()->Router()->Dispatch(ID_FILE_CLOSE));
+    ASSERT_TRUE(WaitUntil([&] { return alive.isNull(); }));
+    EXPECT_EQ(g_connTable[slot].inUse, 0) << "its connection went with it";
+    EXPECT_EQ(Frame()->m_openSessions, 1);
+    EXPECT_EQ(list(), (Entries{{"&1 " + titleB, true}}));
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace
