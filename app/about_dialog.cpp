@@ -2,7 +2,9 @@
 
 #include "resources.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
@@ -10,14 +12,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QString FormatVersionLine(const char* productVersion, const char* buildDate, const char* buildTime) {
+QString ProgramFileName() {
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return name.isEmpty() ? QStringLiteral("qvauth") : name;
+}
+
+QString FormatVersionLine(const QString& programName, const char* productVersion, const char* buildDate,
+                          const char* buildTime) {
     if (!productVersion || !*productVersion) return QString();
     QString version;
     for (const char* p = productVersion; *p; ++p) {
         if (*p == ' ') continue;
         version += *p == ',' ? QLatin1Char('.') : QLatin1Char(*p);
     }
-    return QStringLiteral("Tov.exe Version ") + version + QStringLiteral(" - Compiled ") +
+    return programName + QStringLiteral(" Version ") + version + QStringLiteral(" - Compiled ") +
            QString::fromLatin1(buildDate) + QLatin1Char(' ') + QString::fromLatin1(buildTime);
 }
 
@@ -29,7 +37,8 @@ QString FormatAboutText(const QString& versionLine) {
 }
 
 CDlgAbout::CDlgAbout(QWidget* parent) : QDialog(parent) {
-    m_text = FormatAboutText(FormatVersionLine(ProductVersionResource(), __DATE__, __TIME__));
+    m_text =
+        FormatAboutText(FormatVersionLine(ProgramFileName(), ProductVersionResource(), __DATE__, __TIME__));
     setWindowTitle(QStringLiteral("About Tov Terminal Emulator"));
     setObjectName(QStringLiteral("IDD_ABOUTBOX"));
     auto* layout = new QVBoxLayout(this);

@@ -4,9 +4,12 @@
 #include <QDialog>
 #include <QString>
 
-// The version line: "Tov.exe Version " and the version resource's text without blanks and with "," as
-// ".", then " - Compiled " and the build date and time; empty when there is no version text.
-QString FormatVersionLine(const char* productVersion, const char* buildDate, const char* buildTime);
+// The file name of the running program ("qvauth"), which the About box names.
+QString ProgramFileName();
+// The version line: the program's file name, " Version " and the version resource's text without blanks
+// and with "," as ".", then " - Compiled " and the build date and time; empty when there is no version text.
+QString FormatVersionLine(const QString& programName, const char* productVersion, const char* buildDate,
+                          const char* buildTime);
 // The About text: what the program is, then the version line.
 QString FormatAboutText(const QString& versionLine);
 

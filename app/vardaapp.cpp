@@ -142,6 +142,10 @@ BOOL CVardaApp::InitInstance() {
     m_pMacro->SetMessageHandler([](const std::string& text) {
         AfxMessageBox(QString::fromLatin1(text.c_str()), MB_ICONEXCLAMATION);
     });
+    // A full macro ends its recording as Stop Recording does, once the key that filled it is handled.
+    m_pMacro->SetRecordingFullHandler([this] {
+        if (CMainFrame* frame = MainFrame()) frame->Router()->PostCommand(ID_STOP_RECORDING);
+    });
     // Replay goes into the active session view.
     m_pMacro->SetActiveTargetSource([]() -> CMacroTarget* { return GetActiveTermView(); });
 

@@ -53,6 +53,9 @@ class CMacro : public CMacroMnemonics {
     // The application tells the store how to show a notice to the user and which session view is active.
     void SetMessageHandler(MessageHandler handler) { m_showMessage = std::move(handler); }
     void SetActiveTargetSource(ActiveTargetSource source) { m_activeTarget = std::move(source); }
+    // What ends the recording once the macro is full (the application's Stop Recording); called after the
+    // notice, once per recording.
+    void SetRecordingFullHandler(std::function<void()> stop) { m_stopRecording = std::move(stop); }
 
     // Persistence. Load discards every record first; Save writes all twelve keys and returns false when a
     // macro was refused for being too long or the profile could not be written.
@@ -103,5 +106,6 @@ class CMacro : public CMacroMnemonics {
     MessageHandler m_showMessage;
     ActiveTargetSource m_activeTarget;
     bool m_fullReported = false;
+    std::function<void()> m_stopRecording;
     CMacroReplayFrame* m_replayFrame = nullptr; // innermost replay running now
 };

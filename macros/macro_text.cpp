@@ -127,8 +127,11 @@ void CMacro::RecordKeystroke(int number, char character, int function, bool lite
     const size_t length = FormatMacroText(*record).size() - record->description.size() +
                           MACRO_DESCRIPTION_MAX + KeystrokeTextLength(keystroke);
     if (length > APP_PROFILE_VALUE_MAX) {
-        if (!m_fullReported) ShowMessage("This macro is full: the keystrokes that follow are not recorded.");
+        if (m_fullReported) return;
         m_fullReported = true;
+        ShowMessage("This macro is full: the keystrokes that follow are not recorded.");
+        // Recording on would only drop keys the user believes recorded; it stops, keeping what fits.
+        if (m_stopRecording) m_stopRecording();
         return;
     }
     AddKeystroke(record, character, function, literal);

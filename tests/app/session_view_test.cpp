@@ -706,3 +706,43 @@ TEST_F(SessionView, FileCloseAndTheWindowList) {
 }
 
 } // namespace
+
+namespace {
+using namespace sessiontest;
+
+// Typing past what the profile can hold ends the recording as Stop Recording does: notice, report, the
+// Macro Manager on the macro, and the keystrokes that fitted kept.
+TEST_F(SessionView, RecordingStopsWhenTheMacroIsFull) {
+    TestHost host;
+    host.negotiate().start();
+    CVardaView* view = OpenWithDialog(host.port(), "Unisys T27");
+    ASSERT_TRUE(view && view->m_connected) << host.scriptError();
+    CMacro* store = theApp.m_pMacro;
+    store->CreateMacro(MacroName(6))->number = 6;
+    Frame()->m_currentMacro = 6;
+    theApp.m_macroRecording = 1;
+    int managerOpenedOn = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<CDlgMacros*>(QApplication::activeModalWidget())) {
+            managerOpenedOn =
+                static_cast<QListWidget*>(dialog->Control(CDlgMacros::IDC_MACRO_LIST))->currentRow() + 1;
+            dialog->close();
+        }
+    });
+    closer.start(10);
+    for (int i = 0; i < 5000 && theApp.m_macroRecording; ++i) {
+        SetScreenCursor(view->m_slot, 0);
+        view->OnChar(i % 2 ? '@' : 'k', 1, 0);
+        if (i % 100 == 0) QApplication::processEvents();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return theApp.m_macroRecording == 0 && managerOpenedOn != 0; }));
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text,
+              QStringLiteral("This macro is full: the keystrokes that follow are not recorded."));
+    EXPECT_EQ(boxes[1].text, QStringLiteral("User Macro 06 Set."));
+    EXPECT_EQ(managerOpenedOn, 6);
+    EXPECT_GT(store->FindByNumber(6)->keystrokes.size(), 2000u);
+}
+
+} // namespace

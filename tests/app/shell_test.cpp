@@ -342,16 +342,21 @@ TEST(LaunchFile, DesktopExecArgumentQuotesWhatTheFormatReserves) {
 }
 
 TEST(About, VersionLineAndText) {
-    EXPECT_EQ(FormatVersionLine("3, 1, 0, 5", "Dec 15 2025", "05:57:00"),
-              QStringLiteral("Tov.exe Version 3.1.0.5 - Compiled Dec 15 2025 05:57:00"));
-    EXPECT_EQ(FormatVersionLine("", "Dec 15 2025", "05:57:00"), QString());
-    EXPECT_EQ(FormatVersionLine(nullptr, "Dec 15 2025", "05:57:00"), QString());
+    const QString qvauth = QStringLiteral("qvauth");
+    EXPECT_EQ(FormatVersionLine(qvauth, "3, 1, 0, 5", "Dec 15 2025", "05:57:00"),
+              QStringLiteral("qvauth Version 3.1.0.5 - Compiled Dec 15 2025 05:57:00"));
+    EXPECT_EQ(FormatVersionLine(qvauth, "", "Dec 15 2025", "05:57:00"), QString());
+    EXPECT_EQ(FormatVersionLine(qvauth, nullptr, "Dec 15 2025", "05:57:00"), QString());
     EXPECT_EQ(FormatAboutText(QStringLiteral("V")),
               QStringLiteral("Terminal Emulator.\n\nUnisys T27, IBM 5250 and IBM 3270 terminal emulator.\n"
                              "Provides affordable and reliable host access.\n\nV"));
     CDlgAbout about;
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About Tov Terminal Emulator"));
-    EXPECT_TRUE(about.m_text.contains(QStringLiteral("Tov.exe Version 1.0.0.0 - Compiled ")));
+    // The box names the program that runs, not a module of another system.
+    EXPECT_EQ(ProgramFileName(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    EXPECT_TRUE(about.m_text.contains(ProgramFileName() + QStringLiteral(" Version 1.0.0.0 - Compiled ")))
+        << about.m_text.toStdString();
+    EXPECT_FALSE(about.m_text.contains(QStringLiteral(".exe")));
 }
 
 TEST(MacroCommandText, DescriptionOrNumber) {

@@ -212,8 +212,14 @@ TEST_F(MacroReplay, RecordingStopsAtWhatTheProfileCanHold) {
     Store().CreateMacro(MacroName(6))->number = 6;
     Store().SetDescription(6, "short");
     m_state = {true, 6};
+    int stops = 0;
+    Store().SetRecordingFullHandler([&] {
+        EXPECT_EQ(m_messages.size(), 1u) << "the notice comes first";
+        ++stops;
+    });
     for (int i = 0; i < 5000; ++i)
         m_view.OnChar(i % 2 ? '@' : 'k');
+    EXPECT_EQ(stops, 1) << "the recording is stopped once";
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], "This macro is full: the keystrokes that follow are not recorded.");
     const size_t held = Store().FindByNumber(6)->keystrokes.size();
