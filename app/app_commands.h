@@ -13,3 +13,6 @@ void AddToRecentList(std::vector<std::string>* names, const std::string& name);
 
 // The key-mapping commands and the authoring tool's commands, on the application's command table.
 void InstallAppCommands(CVardaApp* app);
+
+// Configure (32934) and the older options dialog (32847), on the application's command table.
+void InstallOptionCommands(CVardaApp* app);

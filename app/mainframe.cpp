@@ -46,9 +46,6 @@
 const UINT g_statusIndicators[9] = {ID_SEPARATOR,         ID_INDICATOR_TERMTYPE, ID_INDICATOR_COL,
                                     ID_INDICATOR_ROW,     ID_INDICATOR_PAGE,     ID_INDICATOR_FORMS,
                                     ID_INDICATOR_RECEIVE, ID_INDICATOR_INSERT,   ID_INDICATOR_SCRIPT};
-CFont* g_listFont;
-CFont* g_listFontItalic;
-int g_listLineHeight;
 
 namespace {
 constexpr int kIdleUpdateMs = 250;

@@ -81,6 +81,7 @@ CVardaApp::CVardaApp() {
     OnUpdateCommandUIRange(ID_PLAY_MACRO_FIRST, ID_PLAY_MACRO_LAST,
                            [this](CCmdUI* ui) { OnUpdateUserMacro(ui); });
     InstallAppCommands(this);
+    InstallOptionCommands(this);
 }
 
 CVardaApp::~CVardaApp() = default;

@@ -66,6 +66,9 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     void ShowKeyMappings(int keyMapIndex);
     // Copies the CANDE editing setting into every open session, so a change takes effect at once.
     void ApplyCandeEditing();
+    // Configure Options (32934) and the older Miscellaneous Emulation Options (32847).
+    void OnConfigure();
+    void OnMiscOptions();
     // Puts a document name at the top of the recent-file list; names holding "!" are left out.
     void AddToRecentFileList(const char* name) override;
     // The application's own text: string 57344.
@@ -79,7 +82,6 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     int m_statusPage = 1;
     int m_statusRow = 1;
     int m_statusCol = 1;
-    int m_uppercaseInput = 1;
     LOGFONT m_logFont{};
     LOGFONT m_logFontSpecial{};
     std::unique_ptr<CFont> m_pScreenFont;

@@ -300,8 +300,72 @@ QImage DrawCommandImage(UINT commandId, int size, int look) {
     return image;
 }
 
+namespace {
+// The images of the Configure Options tree: 16 by 15 on white, which the tree takes as transparent.
+QImage draw_tree_bitmap(UINT id) {
+    if (id != IDB_TREE_EMULATION && id != IDB_TREE_T27 && id != IDB_TREE_FONT && id != IDB_TREE_COLORS &&
+        id != IDB_TREE_SCHEMES && id != IDB_TREE_MISC)
+        return QImage();
+    QImage image(16, 15, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (id) {
+    case IDB_TREE_EMULATION:
+        p.scale(15.0 / 24.0, 15.0 / 24.0);
+        draw_glyph(p, ID_CONFIGURE);
+        break;
+    case IDB_TREE_T27:
+        p.setPen(QPen(kInk, 1.0));
+        p.setBrush(QColor(0x12, 0x6E, 0x52));
+        p.drawRoundedRect(QRectF(1.5, 1.5, 13, 10), 1.5, 1.5);
+        p.setPen(QPen(QColor(0x8C, 0xF5, 0xB5), 1.0));
+        p.drawLine(QPointF(4, 5), QPointF(11, 5));
+        p.drawLine(QPointF(4, 8), QPointF(8, 8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x8A, 0x94, 0xA6));
+        p.drawRect(QRectF(5, 12, 6, 2.5));
+        break;
+    case IDB_TREE_FONT: label_text(p, QRectF(0, 0, 16, 15), QStringLiteral("A"), 14, kInk); break;
+    case IDB_TREE_COLORS: {
+        const QColor dots[] = {QColor(0xD0, 0x20, 0x20), QColor(0x20, 0xA0, 0x30), QColor(0x20, 0x50, 0xD0),
+                               QColor(0xE0, 0xC0, 0x10)};
+        p.setPen(QPen(kInk, 1.0));
+        p.setBrush(QColor(0xE8, 0xD8, 0xB8));
+        p.drawEllipse(QRectF(0.5, 1.5, 15, 12));
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 4; ++i) {
+            p.setBrush(dots[i]);
+            p.drawEllipse(QPointF(4 + (i % 2) * 6, 5 + (i / 2) * 5), 1.8, 1.8);
+        }
+        break;
+    }
+    case IDB_TREE_SCHEMES: {
+        const QColor bands[] = {QColor(0x00, 0x00, 0x00), QColor(0x00, 0xFF, 0xFF), QColor(0x80, 0x80, 0x80)};
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(bands[i]);
+            p.drawRect(QRectF(1 + i * 5, 2, 4, 11));
+        }
+        break;
+    }
+    default:
+        p.setPen(QPen(kInk, 1.0));
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(QColor(0x5A, 0x6B, 0x82));
+            p.drawRect(QRectF(1.5, 2.5 + i * 4, 2, 2));
+            p.drawLine(QPointF(6, 3.5 + i * 4), QPointF(14, 3.5 + i * 4));
+        }
+        break;
+    }
+    return image;
+}
+} // namespace
+
 QImage LoadBitmapResource(UINT id) {
     if (id == IDB_WEBLINK_IMAGES) return draw_weblink_images();
+    QImage tree = draw_tree_bitmap(id);
+    if (!tree.isNull()) return tree;
     const BitmapEntry* entry = nullptr;
     for (const BitmapEntry& e : kBitmaps)
         if (e.id == id) entry = &e;

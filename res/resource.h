@@ -28,6 +28,13 @@ constexpr UINT IDB_MACRO_SMALL_DISABLED = 302;
 constexpr UINT IDB_MACRO_SMALL_NORMAL = 303;
 constexpr UINT IDB_PICTURE = 175;        // About box and splash picture
 constexpr UINT IDB_WEBLINK_IMAGES = 130; // web-links trees: a group and a link, 24 by 24 each
+// The Configure Options tree images.
+constexpr UINT IDB_TREE_EMULATION = 198;
+constexpr UINT IDB_TREE_T27 = 199;
+constexpr UINT IDB_TREE_FONT = 200;
+constexpr UINT IDB_TREE_COLORS = 201;
+constexpr UINT IDB_TREE_MISC = 203;
+constexpr UINT IDB_TREE_SCHEMES = 296;
 
 // Dialogs and controls.
 constexpr UINT IDD_ABOUTBOX = 100;

@@ -31,7 +31,7 @@ const std::vector<AcceleratorEntry>& LoadAcceleratorResource(UINT id);
 const std::vector<UINT>& LoadToolbarResource(UINT id);
 
 // A toolbar image strip: one square image per button (separators take none) on the mask colour 0xFF00FF.
-// A null image for an unknown id.
+// The Configure Options tree images are 16 by 15 on white. A null image for an unknown id.
 QImage LoadBitmapResource(UINT id);
 // One button image of a command in a size and look (0 normal, 1 hot, 2 disabled), transparent background.
 QImage DrawCommandImage(UINT commandId, int size, int look);

@@ -25,6 +25,8 @@ struct CVardaAppSettings {
     // without WindowInfo keeps that.
     int m_autosizeFont = 1;
     std::string m_centralizedSettingsUrl;
+    // Typed characters are upper-cased; no profile key keeps it, so it is on at every start.
+    int m_uppercaseInput = 1;
 
     // Colour tables (SetDefaultColors fills them before the settings are loaded)
     COLORREF m_attrFore[ATTR_COLORS] = {};

@@ -138,10 +138,10 @@ TEST_F(FrameTest, MenuFollowsTheActiveSessionWindow) {
 TEST_F(FrameTest, EntriesWithoutTheirWorkAreDisabled) {
     for (UINT id : {ID_APP_ABOUT, ID_APP_EXIT, ID_VIEW_STATUS_BAR, ID_TOGGLE_TOOLBAR, ID_LARGE_ICONS,
                     ID_TEXT_LABELS, ID_TOGGLE_SPLASH, ID_HELP_FINDER, ID_MACRO_MANAGER, ID_FILE_NEW,
-                    ID_KEY_MAPPINGS_T27, ID_MAP_KEYBOARD_T27, ID_MAP_KEYBOARD_3270, ID_MAP_KEYBOARD_5250})
+                    ID_KEY_MAPPINGS_T27, ID_MAP_KEYBOARD_T27, ID_MAP_KEYBOARD_3270, ID_MAP_KEYBOARD_5250,
+                    ID_CONFIGURE, ID_MISC_OPTIONS})
         EXPECT_TRUE(Enabled(id)) << id;
-    for (UINT id : {ID_FILE_OPEN, ID_CONFIGURE, ID_STOP_RECORDING, ID_EDIT_COPY, ID_FILE_PRINT,
-                    ID_TOGGLE_MACROBAR, 32896u})
+    for (UINT id : {ID_FILE_OPEN, ID_STOP_RECORDING, ID_EDIT_COPY, ID_FILE_PRINT, ID_TOGGLE_MACROBAR, 32896u})
         EXPECT_FALSE(Enabled(id)) << id;
     Frame()->m_openSessions = 1;
     EXPECT_TRUE(Enabled(ID_TOGGLE_MACROBAR)) << "with a session open the Macro toolbar can be switched";

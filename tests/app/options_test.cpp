@@ -1,0 +1,164 @@
+// The option dialogs in the running application: Configure from the menus and the toolbar, the older
+// options command, and what their OK does to open sessions: CANDE editing, upper-casing of typed input
+// (the host receives what was typed), and the screen font with its generation and profile keys.
+#include "session_fixture.h"
+
+#include "color_pages.h"
+#include "dlg_config_all.h"
+#include "font_page.h"
+#include "hires_toolbar.h"
+#include "ibm3270_fixture.h"
+#include "option_pages.h"
+#include "resources.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using namespace sessiontest;
+
+class Options : public SessionView {
+  protected:
+    void TearDown() override {
+        CDlgConfigAll::SetRunner(nullptr);
+        CDlgTovOpt::SetRunner(nullptr);
+        g_doCandeEditing = 0;
+        g_dontSendBackCande = 0;
+        SessionView::TearDown();
+    }
+    QAction* ToolbarAction(UINT id) {
+        for (QAction* action : Frame()->m_wndToolBar->ButtonActions())
+            if (CommandIdOf(action) == id) return action;
+        return nullptr;
+    }
+    QAction* MenuAction(UINT menuId, UINT id) {
+        QMenuBar* bar = Frame()->MenuBarFor(menuId);
+        if (!bar) return nullptr;
+        for (QMenu* menu : bar->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (CommandIdOf(action) == id) return action;
+        return nullptr;
+    }
+};
+
+TEST_F(Options, ConfigureOpensFromBothMenusAndTheToolbar) {
+    int opened = 0;
+    CDlgConfigAll::SetRunner([&](CDlgConfigAll* dialog) {
+        ++opened;
+        EXPECT_EQ(dialog->windowTitle(), "Configure Options");
+        EXPECT_EQ(dialog->m_pCurrentPage->m_dialogId, CDlgConfigEmulationMisc::IDD);
+        return static_cast<int>(QDialog::Rejected);
+    });
+    Frame()->RunIdleUpdate();
+    QAction* button = ToolbarAction(ID_CONFIGURE);
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isEnabled());
+    button->trigger();
+    EXPECT_EQ(opened, 1);
+    for (UINT menu : {IDR_MAINFRAME, IDR_SESSIONTYPE}) {
+        QAction* entry = MenuAction(menu, ID_CONFIGURE);
+        ASSERT_TRUE(entry) << menu;
+        EXPECT_EQ(entry->text(), "Configure...");
+        entry->trigger();
+    }
+    EXPECT_EQ(opened, 3);
+
+    int older = 0;
+    CDlgTovOpt::SetRunner([&](CDlgTovOpt* dialog) {
+        ++older;
+        EXPECT_EQ(dialog->windowTitle(), "Miscellaneous Emulation Options");
+        return static_cast<int>(QDialog::Rejected);
+    });
+    EXPECT_TRUE(Frame()->Router()->Dispatch(ID_MISC_OPTIONS));
+    EXPECT_EQ(older, 1);
+}
+
+TEST_F(Options, CandeEditingReachesOpenSessions) {
+    TestHost host;
+    host.negotiate().start();
+    CVardaView* view = OpenWithDialog(host.port(), "Unisys T27", "ST");
+    ASSERT_TRUE(view && view->m_connected) << host.scriptError();
+    ASSERT_EQ(view->m_pConn->candeMode, 0);
+    g_dontSendBackCande = 1;
+    CDlgConfigAll::SetRunner([](CDlgConfigAll* dialog) {
+        dialog->m_pT27Page->ControlAs<QCheckBox>(CDlgConfigT27::IDC_CANDE_EDITING)->setChecked(true);
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        return dialog->result();
+    });
+    EXPECT_TRUE(Frame()->Router()->Dispatch(ID_CONFIGURE));
+    EXPECT_EQ(view->m_pConn->candeMode, 1) << "the open session edits at once";
+    EXPECT_EQ(ProfileValue("Settings", "DoCandeEditing"), "1");
+    EXPECT_EQ(ProfileValue("Settings", "DontSendBackCANDE"), "1") << "the send-back switch keeps its value";
+
+    // The older dialog turns it off again.
+    CDlgTovOpt::SetRunner([](CDlgTovOpt* dialog) {
+        qobject_cast<QCheckBox*>(dialog->Control(CDlgConfigT27::IDC_CANDE_EDITING))->setChecked(false);
+        QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(CDlgTovOpt::IDC_OK)), Qt::LeftButton);
+        return dialog->result();
+    });
+    EXPECT_TRUE(Frame()->Router()->Dispatch(ID_MISC_OPTIONS));
+    EXPECT_EQ(view->m_pConn->candeMode, 0);
+    EXPECT_EQ(ProfileValue("Settings", "DoCandeEditing"), "0");
+}
+
+TEST_F(Options, UppercaseOffSendsTypedLowerCase) {
+    using namespace ibm3270test;
+    const std::string login =
+        "\xF5\xC3" + SBA(0) + SF(0x60) + E("USER ID:") + SF(0x40) + "\x13" + SBA(19) + SF(0x60);
+    TestHost host;
+    NegotiationOptions options;
+    options.terminalTypes = {"IBM-3278-2"};
+    host.negotiate(options).sendRecord(ToBytes(login)).expectRecord().close().start();
+    CVardaView* view = OpenWithDialog(host.port(), "IBM 3278");
+    ASSERT_TRUE(view) << host.scriptError();
+    ASSERT_TRUE(WaitUntil([&] { return Screen(view, 1, 8) == "USER ID:"; })) << host.scriptError();
+    CDlgConfigAll::SetRunner([](CDlgConfigAll* dialog) {
+        dialog->m_pMiscPage->ControlAs<QCheckBox>(CDlgConfigEmulationMisc::IDC_UPPERCASE_INPUT)
+            ->setChecked(false);
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        return dialog->result();
+    });
+    EXPECT_TRUE(Frame()->Router()->Dispatch(ID_CONFIGURE));
+    EXPECT_EQ(theApp.m_uppercaseInput, 0);
+    // The host closes right after the record, so the window may go while the record is awaited.
+    QPointer<CVardaView> alive(view);
+    view->setFocus();
+    QTest::keyClicks(view, "MiXed");
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return !host.records().empty(); })) << host.scriptError();
+    EXPECT_EQ(host.records()[0], ToBytes("\x7D" + A(15) + SBA(10) + E("MiXed")));
+    ASSERT_TRUE(host.waitDone(Millis(5000))) << host.scriptError();
+    EXPECT_TRUE(WaitUntil([&] { return alive.isNull(); })) << "the window closes";
+    EXPECT_TRUE(HasBox("The connection to the host closed", "Connection gone"));
+}
+
+TEST_F(Options, FontOnlyChangeSavesTheFontAndRaisesTheGeneration) {
+    const int generation = theApp.m_fontGeneration;
+    const COLORREF normal = theApp.m_attrFore[0];
+    std::string chosen;
+    CDlgConfigAll::SetRunner([&](CDlgConfigAll* dialog) {
+        dialog->SelectPage(dialog->Pages()[2]); // Font
+        auto* faces = dialog->m_pFontPage->ControlAs<QListWidget>(CDlgConfigFont::IDC_FACE);
+        EXPECT_GT(faces->count(), 0);
+        faces->setCurrentRow(0);
+        chosen = faces->item(0)->text().toStdString();
+        auto* sizes = dialog->m_pFontPage->ControlAs<QListWidget>(CDlgConfigFont::IDC_SIZE);
+        sizes->setCurrentItem(sizes->findItems("12", Qt::MatchExactly).value(0));
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        return dialog->result();
+    });
+    EXPECT_TRUE(Frame()->Router()->Dispatch(ID_CONFIGURE));
+    EXPECT_EQ(theApp.m_fontGeneration, generation + 4);
+    EXPECT_STREQ(theApp.m_logFont.lfFaceName, chosen.c_str());
+    EXPECT_EQ(ProfileValue("Settings", "FontName"), chosen);
+    EXPECT_EQ(ProfileValue("Settings", "Font"),
+              std::to_string(PointsToPixels(12, g_logPixelsY)) + ",0,0,0,0,1,");
+    EXPECT_EQ(theApp.m_attrFore[0], normal);
+}
+
+} // namespace
