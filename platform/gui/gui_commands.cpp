@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <iterator>
+
 namespace {
 const char* const kCommandIdProperty = "commandId";
 }
@@ -78,6 +80,11 @@ CommandRouter::CommandRouter(QObject* parent) : QObject(parent) {}
 QAction* CommandRouter::CreateAction(UINT id, const QString& text, QObject* parent) {
     auto* action = new QAction(text, parent);
     action->setProperty(kCommandIdProperty, id);
+    // Menus rebuilt on every opening make and drop actions: entries of dropped ones go with the next of
+    // their id, so the table stays as large as the live actions.
+    auto [first, last] = m_actions.equal_range(id);
+    for (auto it = first; it != last;)
+        it = it->second ? std::next(it) : m_actions.erase(it);
     m_actions.emplace(id, action);
     connect(action, &QAction::triggered, this, [this, id, action] {
         // An accelerator or a button may be pressed between update passes: ask again first.

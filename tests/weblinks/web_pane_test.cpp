@@ -3,6 +3,7 @@
 #include "shell_fixture.h"
 #include "weblinks_fixture.h"
 
+#include "dlg_weblink_mgr.h"
 #include "resource.h"
 #include "web_pane.h"
 
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -248,6 +250,61 @@ TEST_F(FramePane, ToggleCommandAndItsSwitches) {
     EXPECT_EQ(ProfileValue("WebLinks", "UserLink1"), "Mine\\Deep|Wiki|https://wiki/|x|y");
     EXPECT_EQ(ProfileValue("WebLinks", "GlobalLink0"), "Corp|Intranet|http://intra/|home");
     EXPECT_EQ(ProfileValue("WebLinks", "DisableWebLinksConfig"), "0");
+}
+
+// Runs the manager command; while the dialog is up, edit(dialog) plays the user.
+void RunManager(CMainFrame* frame, std::function<void(CDlgWebLinkMgr*)> edit) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CDlgWebLinkMgr*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        seen = true;
+        edit(dialog);
+    });
+    frame->Router()->Dispatch(ID_WEB_LINK_MANAGER);
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(FramePane, ConfirmedManagerEditRefillsThePaneAndReachesTheProfile) {
+    ASSERT_TRUE(Start());
+    auto addGroupWithLink = [](CDlgWebLinkMgr* dialog, const char* group) {
+        dialog->Tree()->setCurrentItem(dialog->Tree()->topLevelItem(0));
+        dialog->OnAddGroup();
+        dialog->m_editName->setText(QString::fromLatin1(group));
+        dialog->OnAddLink();
+        dialog->m_editName->setText(QStringLiteral("Tracker"));
+        dialog->m_editURL->setText(QStringLiteral("https://tracker/"));
+    };
+    // Cancel drops the edit.
+    answer = IDYES;
+    RunManager(Frame(), [&](CDlgWebLinkMgr* dialog) {
+        EXPECT_EQ(ItemsText(nullptr, dialog->Tree()), QStringLiteral("Web Links{Mine{Mail Deep{Wiki}}}"))
+            << "the manager shows the user links only";
+        addGroupWithLink(dialog, "Dropped");
+        dialog->OnCancelButton();
+    });
+    EXPECT_EQ(ItemsText(nullptr, Pane()->Tree()), QStringLiteral("Corp{Intranet} Mine{Mail Deep{Wiki}}"));
+
+    RunManager(Frame(), [&](CDlgWebLinkMgr* dialog) {
+        addGroupWithLink(dialog, "Work");
+        dialog->OnSaveAndExit();
+    });
+    EXPECT_EQ(ItemsText(nullptr, Pane()->Tree()),
+              QStringLiteral("Corp{Intranet} Mine{Mail Deep{Wiki}} Work{Tracker}"));
+    EXPECT_TRUE(FindItem(Pane()->Tree(), QStringLiteral("Work"))->isExpanded());
+
+    RecordedOpener opener;
+    QMenu* menu = WebLinksMenu(IDR_MAINFRAME);
+    emit menu->aboutToShow();
+    QAction* tracker = menu->actions().last()->menu()->actions().first();
+    EXPECT_EQ(tracker->text(), QStringLiteral("Tracker"));
+    tracker->trigger();
+    EXPECT_EQ(opener.urls, (std::vector<std::string>{"https://tracker/"}));
+
+    CloseAsUser();
+    EXPECT_EQ(ProfileValue("WebLinks", "NumUserLinks"), "3");
+    EXPECT_EQ(ProfileValue("WebLinks", "UserLink2"), "Work|Tracker|https://tracker/|");
+    EXPECT_EQ(ProfileValue("WebLinks", "NumGlobalLinks"), "1");
 }
 
 TEST_F(FramePane, DisabledSwitchesFromTheProfile) {
