@@ -395,55 +395,24 @@ DWORD GetPrivateProfileSectionA(const char* section, char* buffer, DWORD size, c
     return copy_list(entries, buffer, size);
 }
 
-BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
-                                const char* fileName) {
-    if (!section) {
-        // The flush request: what is kept is read again next time.
-        if (key || value) return FALSE;
-        std::lock_guard<std::mutex> lock(g_profileMutex);
-        if (fileName) forget_profile(fileName);
-        return TRUE;
-    }
-    if (!fileName || !*fileName) return FALSE;
-    const std::string sectionName = trim(section);
-    if (sectionName.find_first_of("]\r\n") != std::string::npos) return FALSE;
-    const std::string keyName = key ? trim(key) : std::string();
-    if (keyName.find_first_of("=\r\n") != std::string::npos) return FALSE;
+namespace {
 
-    std::lock_guard<std::mutex> lock(g_profileMutex);
-    // Removing from a file whose folder does not exist changes nothing, and makes no folder.
-    ProfileWriteLock writeLock(fileName, key && value);
-    if (!writeLock.exists()) return TRUE;
-    CachedProfile& entry = current_profile(fileName);
-    // Writing what was not read whole would lose the rest; a read-only file is left as it is.
-    if (entry.state != FileReadResult::Ok && entry.state != FileReadResult::Missing) return FALSE;
-    if (entry.state == FileReadResult::Ok && is_read_only(fileName)) return FALSE;
-    Profile& p = entry.profile;
+// The names a line of the file can carry: no line break, no "]" in a section, no "=" in a key.
+bool writable_names(const std::string& sectionName, const std::string& keyName) {
+    return sectionName.find_first_of("]\r\n") == std::string::npos &&
+           keyName.find_first_of("=\r\n") == std::string::npos;
+}
+
+// Sets key in section to value in the copy; false when the copy already held that value.
+bool put_value(Profile& p, const std::string& sectionName, const std::string& keyName, const char* value) {
     SectionRange range;
     bool found = find_section(p, sectionName, 0, &range);
-
-    if (!key) {
-        if (!found) return TRUE;
-        while (found) {
-            p.lines.erase(p.lines.begin() + static_cast<long>(range.header),
-                          p.lines.begin() + static_cast<long>(range.end));
-            found = find_section(p, sectionName, range.header, &range);
-        }
-        return save_profile(entry);
-    }
-
     size_t index = 0;
     const Line* existing = found ? find_key(p, range, keyName, &index) : nullptr;
-    if (!value) {
-        if (!existing) return TRUE;
-        p.lines.erase(p.lines.begin() + static_cast<long>(index));
-        return save_profile(entry);
-    }
-
     std::string text = value;
     size_t lineBreak = text.find('\n');
     if (lineBreak != std::string::npos) text.erase(lineBreak);
-    if (existing && existing->hasValue && existing->value == trim(text)) return TRUE;
+    if (existing && existing->hasValue && existing->value == trim(text)) return false;
 
     const std::string eol = p.crlf ? "\r" : "";
     if (existing) {
@@ -451,7 +420,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
         bool hadCr = !line.text.empty() && line.text.back() == '\r';
         line.text = line.name + "=" + text + (hadCr ? "\r" : "");
         classify(&line);
-        return save_profile(entry);
+        return true;
     }
     Line added;
     added.text = keyName + "=" + text + eol;
@@ -462,7 +431,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
         for (size_t i = range.begin; i < range.end; ++i)
             if (p.lines[i].kind != LineKind::Blank) at = i + 1;
         p.lines.insert(p.lines.begin() + static_cast<long>(at), added);
-        return save_profile(entry);
+        return true;
     }
     if (!p.lines.empty() && p.lines.back().kind != LineKind::Blank) {
         Line blank;
@@ -474,7 +443,80 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     classify(&header);
     p.lines.push_back(header);
     p.lines.push_back(added);
-    return save_profile(entry);
+    return true;
+}
+
+// The kept copy of a profile that may be written, or null (a read-only file, or one not read whole).
+CachedProfile* writable_profile(const char* fileName) {
+    CachedProfile& entry = current_profile(fileName);
+    // Writing what was not read whole would lose the rest; a read-only file is left as it is.
+    if (entry.state != FileReadResult::Ok && entry.state != FileReadResult::Missing) return nullptr;
+    if (entry.state == FileReadResult::Ok && is_read_only(fileName)) return nullptr;
+    return &entry;
+}
+
+} // namespace
+
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* fileName) {
+    if (!section) {
+        // The flush request: what is kept is read again next time.
+        if (key || value) return FALSE;
+        std::lock_guard<std::mutex> lock(g_profileMutex);
+        if (fileName) forget_profile(fileName);
+        return TRUE;
+    }
+    if (!fileName || !*fileName) return FALSE;
+    const std::string sectionName = trim(section);
+    const std::string keyName = key ? trim(key) : std::string();
+    if (!writable_names(sectionName, keyName)) return FALSE;
+
+    std::lock_guard<std::mutex> lock(g_profileMutex);
+    // Removing from a file whose folder does not exist changes nothing, and makes no folder.
+    ProfileWriteLock writeLock(fileName, key && value);
+    if (!writeLock.exists()) return TRUE;
+    CachedProfile* entry = writable_profile(fileName);
+    if (!entry) return FALSE;
+    Profile& p = entry->profile;
+
+    if (key && value) return put_value(p, sectionName, keyName, value) ? save_profile(*entry) : TRUE;
+
+    SectionRange range;
+    bool found = find_section(p, sectionName, 0, &range);
+    if (!key) {
+        if (!found) return TRUE;
+        while (found) {
+            p.lines.erase(p.lines.begin() + static_cast<long>(range.header),
+                          p.lines.begin() + static_cast<long>(range.end));
+            found = find_section(p, sectionName, range.header, &range);
+        }
+        return save_profile(*entry);
+    }
+    size_t index = 0;
+    const Line* existing = found ? find_key(p, range, keyName, &index) : nullptr;
+    if (!existing) return TRUE;
+    p.lines.erase(p.lines.begin() + static_cast<long>(index));
+    return save_profile(*entry);
+}
+
+int WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, const char* fileName) {
+    if (!fileName || !*fileName) return -1;
+    if (writes.empty()) return 0;
+    std::lock_guard<std::mutex> lock(g_profileMutex);
+    ProfileWriteLock writeLock(fileName, true);
+    CachedProfile* entry = writable_profile(fileName);
+    if (!entry) return -1;
+    int accepted = 0;
+    bool changed = false;
+    for (const ProfileWrite& write : writes) {
+        const std::string sectionName = trim(write.section);
+        const std::string keyName = trim(write.key);
+        if (!writable_names(sectionName, keyName)) continue;
+        if (put_value(entry->profile, sectionName, keyName, write.value.c_str())) changed = true;
+        ++accepted;
+    }
+    if (changed && !save_profile(*entry)) return -1;
+    return accepted;
 }
 
 void SetAppProfileName(const std::string& fileName) {
@@ -504,4 +546,8 @@ BOOL WriteAppProfileInt(const char* section, const char* key, int value) {
 
 BOOL WriteAppProfileString(const char* section, const char* key, const char* value) {
     return WritePrivateProfileStringA(section, key, value, g_appProfileName.c_str());
+}
+
+int WriteAppProfileStrings(const std::vector<ProfileWrite>& writes) {
+    return WritePrivateProfileStrings(writes, g_appProfileName.c_str());
 }

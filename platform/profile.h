@@ -8,6 +8,7 @@
 #include "wintypes.h"
 
 #include <string>
+#include <vector>
 
 // Copies the value of key in section into buffer (at most size - 1 characters, always terminated) and returns
 // the number of characters copied. An absent key gives defaultValue (null: empty) without trailing blanks.
@@ -27,6 +28,16 @@ DWORD GetPrivateProfileSectionA(const char* section, char* buffer, DWORD size, c
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* fileName);
 
+struct ProfileWrite {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+// Sets each key in its section to its value, in order, as WritePrivateProfileStringA does, with one read and
+// one write of the file for all of them. Returns how many were taken (a write with names the file could not
+// carry is skipped), or -1 when the file could not be written, which then keeps none of them.
+int WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, const char* fileName);
+
 // The application profile: the four profile operations of the application object over the INI file that
 // it locates at start-up. Until a file is set, reads give their defaults and writes fail.
 constexpr DWORD APP_PROFILE_VALUE_MAX = 4095; // longest value a string read returns
@@ -37,3 +48,4 @@ UINT GetAppProfileInt(const char* section, const char* key, int defaultValue);
 std::string GetAppProfileString(const char* section, const char* key, const char* defaultValue = nullptr);
 BOOL WriteAppProfileInt(const char* section, const char* key, int value);
 BOOL WriteAppProfileString(const char* section, const char* key, const char* value);
+int WriteAppProfileStrings(const std::vector<ProfileWrite>& writes);

@@ -2,6 +2,8 @@
 
 #include "profile.h"
 
+#include <vector>
+
 namespace {
 
 constexpr size_t kShortestLine = 3;
@@ -13,7 +15,7 @@ bool blank(const std::string& text) {
 struct Reader {
     std::string section;
     int headers = 0;
-    int written = 0;
+    std::vector<ProfileWrite> writes;
 
     void Line(const std::string& line) {
         if (line.size() < kShortestLine || line.find('\0') != std::string::npos) return;
@@ -30,8 +32,7 @@ struct Reader {
         if (blank(section)) return;
         const std::string key = line.substr(0, equals);
         if (blank(key)) return;
-        const std::string value = line.substr(equals + 1);
-        if (WriteAppProfileString(section.c_str(), key.c_str(), value.c_str())) ++written;
+        writes.push_back({section, key, line.substr(equals + 1)});
     }
 };
 
@@ -48,6 +49,8 @@ enum_central_result ApplyCentralizedSettings(const std::string& text, int* count
         if (start < text.size() && text[start] == '\r') ++start;
         if (start < text.size() && text[start] == '\n') ++start;
     }
-    if (count) *count = reader.written;
+    // One write of the profile for the whole text: start-up pays for one file replacement, not one each.
+    const int written = WriteAppProfileStrings(reader.writes);
+    if (count) *count = written > 0 ? written : 0;
     return reader.headers > 0 ? CSR_OK : CSR_NO_SECTION;
 }

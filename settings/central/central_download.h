@@ -10,7 +10,7 @@ class CWndWaiting;
 
 struct CentralDownloadLimits {
     int timeoutMs = 5000;             // the whole fetch, from the request to the last byte
-    long long maxBytes = 1024 * 1024; // far beyond any settings text; a longer one is refused
+    long long maxBytes = 256 * 1024;  // far beyond any settings text; a longer one is refused
 };
 
 // Fetches the text at the URL (the user-agent name given, the system's proxy settings) and writes its

@@ -259,6 +259,35 @@ TEST_F(Profile, TwoProcessesWritingOneProfileLoseNoWrite) {
     EXPECT_EQ(Get("Common", "keep"), "1");
 }
 
+TEST_F(Profile, BatchOfWritesEndsAsOneByOne) {
+    const char* const before = "; top\r\n[S]\r\nA=1\r\n\r\n[U]\r\nX=1\r\n";
+    const std::vector<ProfileWrite> writes = {
+        {"S", "A", "2"},   {"T", "B", "3"}, {"s", " C ", "4"}, {"a]b", "k", "1"},
+        {"S", "a=b", "1"}, {"S", "A", "5"}, {"U", "X", "1"},   {"T", "D", "x\ny"},
+    };
+    WriteText(before);
+    for (const ProfileWrite& w : writes)
+        WritePrivateProfileStringA(w.section.c_str(), w.key.c_str(), w.value.c_str(), m_file.c_str());
+    const std::string oneByOne = ReadText();
+    EXPECT_EQ(oneByOne, "; top\r\n[S]\r\nA=5\r\nC=4\r\n\r\n[U]\r\nX=1\r\n\r\n[T]\r\nB=3\r\nD=x\r\n");
+
+    WriteText(before);
+    EXPECT_EQ(WritePrivateProfileStrings(writes, m_file.c_str()), 6) << "the two refused names are skipped";
+    EXPECT_EQ(ReadText(), oneByOne);
+    EXPECT_EQ(Get("T", "B"), "3");
+
+    std::remove(m_file.c_str());
+    EXPECT_EQ(WritePrivateProfileStrings({}, m_file.c_str()), 0);
+    EXPECT_FALSE(Exists()) << "nothing to write makes no file";
+    EXPECT_EQ(WritePrivateProfileStrings({{"S", "k", "v"}}, m_file.c_str()), 1);
+    EXPECT_EQ(ReadText(), "[S]\nk=v\n");
+
+    ASSERT_EQ(::chmod(m_file.c_str(), 0444), 0);
+    EXPECT_EQ(WritePrivateProfileStrings({{"S", "k", "w"}}, m_file.c_str()), -1);
+    EXPECT_EQ(ReadText(), "[S]\nk=v\n");
+    ASSERT_EQ(::chmod(m_file.c_str(), 0644), 0);
+}
+
 TEST_F(Profile, ReadOnlyFileIsNotWritten) {
     const std::string text = "[S]\nA=1\n";
     WriteText(text);
