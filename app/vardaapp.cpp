@@ -18,10 +18,15 @@
 #include "messages.h"
 #include "paths.h"
 #include "resources.h"
+#include "session_end.h"
 #include "term_view.h"
 #include "winsock.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QThread>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -159,6 +164,7 @@ BOOL CVardaApp::InitInstance() {
         return FALSE;
     }
     m_pMainWnd = frame;
+    InstallSessionEndHandlers([this] { EndSession(); });
 
     Step(11);
     if (g_pWaitingWnd) frame->SetTimer(IDT_WAIT_WINDOW, 5000);
@@ -224,6 +230,33 @@ int CVardaApp::ExitInstance() {
     m_pMacro = nullptr;
     delete g_pKeyDescWnd;
     return result;
+}
+
+void CVardaApp::EndSession() {
+    CMainFrame* frame = MainFrame();
+    if (!frame) return;
+    // A dialog's own loop must end before the frame that owns it goes: it is dismissed, and the end
+    // comes back once its loop has returned.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    const bool nested = QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1;
+    if (nested && m_endSessionRetries++ < kEndSessionRetries) {
+        QTimer::singleShot(50, frame, [this] { EndSession(); });
+        return;
+    }
+    m_endSessionRetries = 0;
+    // Nothing may wait for an answer now: a box takes its harmless answer at once.
+    MessageBoxHook previous = SetMessageBoxHook([](const MessageBoxCall& call) {
+        const UINT buttons = call.type & MB_TYPEMASK;
+        return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDOK;
+    });
+    frame->close(); // File > Exit: the frame saves the settings and window position as it closes
+    SetMessageBoxHook(std::move(previous));
+    QCoreApplication::quit();
 }
 
 bool CVardaApp::OpenDocumentFile(const char* path) {

@@ -42,6 +42,9 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     BOOL InitInstance() override;
     int ExitInstance() override;
     bool OpenDocumentFile(const char* path) override;
+    // The desktop session ends or SIGTERM came: File > Exit, the frame's close with its saves, and no
+    // question that would hold the logout up.
+    void EndSession();
 
     void LocateProfile();
     void GetCentralizedSettings();
@@ -102,6 +105,8 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     std::function<void(int step)> m_onStartupStep;
 
   private:
+    static constexpr int kEndSessionRetries = 40;
+    int m_endSessionRetries = 0;
     void Step(int number) {
         if (m_onStartupStep) m_onStartupStep(number);
     }

@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -364,6 +365,37 @@ TEST(MacroCommandText, DescriptionOrNumber) {
     EXPECT_EQ(FormatMacroCommandText(12, QString()), QStringLiteral("Macro 12"));
     EXPECT_EQ(FormatMacroCommandText(3, QStringLiteral("Log on")), QStringLiteral("Macro: Log on"));
     EXPECT_EQ(MacroToolTipText(32902), QStringLiteral("Macro 07"));
+}
+
+} // namespace
+
+namespace {
+
+// SIGTERM and the desktop's logout save what File > Exit saves, and ask nothing.
+TEST_F(ShellTest, TerminationAndLogoutSaveLikeExit) {
+    for (const char* how : {"SIGTERM", "logout"}) {
+        boxes.clear();
+        ASSERT_TRUE(Start()) << how;
+        SetProfile("Settings", "WindowPos", nullptr);
+        SetProfile("ToolBars", "UseLargeIcons", nullptr);
+        QPointer<CMainFrame> frame = Frame();
+        frame->setGeometry(40, 50, 700, 500);
+        ProcessEventsFor(20);
+        if (std::strcmp(how, "SIGTERM") == 0)
+            ASSERT_EQ(::raise(SIGTERM), 0);
+        else
+            theApp.EndSession(); // what the session manager's commit request calls
+        for (int i = 0; i < 200 && frame; ++i) {
+            ProcessEventsFor(10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        ASSERT_TRUE(frame.isNull()) << how << ": the frame closed";
+        theApp.m_pMainWnd = nullptr;
+        theApp.ExitInstance();
+        EXPECT_NE(ProfileValue("Settings", "WindowPos"), "<none>") << how;
+        EXPECT_NE(ProfileValue("ToolBars", "UseLargeIcons"), "<none>") << how;
+        EXPECT_TRUE(boxes.empty()) << how;
+    }
 }
 
 } // namespace
