@@ -208,8 +208,10 @@ void CDlgMacros::ShowRecordingWindow() {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const int caption = g_pRecWarnWnd->style()->pixelMetric(QStyle::PM_TitleBarHeight);
         const QRect frame = RecordingWindowRect(screen ? screen->geometry().width() : 1024, caption);
+        // Without a caption the window takes the frame's whole rectangle, and at least its words' room.
+        const QSize text = g_pRecWarnWnd->TextSize();
         g_pRecWarnWnd->move(frame.topLeft());
-        g_pRecWarnWnd->resize(frame.width(), frame.height() - caption);
+        g_pRecWarnWnd->resize(std::max(frame.width(), text.width()), std::max(frame.height(), text.height()));
     }
     g_pRecWarnWnd->showNormal();
 }

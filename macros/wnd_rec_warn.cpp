@@ -3,21 +3,28 @@
 #include "gui_timers.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
 
 CWndRecWarn* g_pRecWarnWnd = nullptr;
+const char* const kRecordingText = "Macro Recording!";
 
 QRect RecordingWindowRect(int screenWidth, int captionHeight) {
     const int width = screenWidth / 7;
     return QRect(width * 2, 0, width, 2 * captionHeight + 7);
 }
 
+// A window manager shortens a narrow window's caption, so the words stand in the body, readable in both
+// blink states, and the window needs no decoration at all: a small frameless tool window above the others.
 CWndRecWarn::CWndRecWarn()
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint),
+    : QWidget(nullptr,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       m_timers(new WindowTimers([this](UINT id) { OnTimer(id); }, this)) {
-    setWindowTitle(QStringLiteral("Macro Recording!"));
+    setWindowTitle(QString::fromLatin1(kRecordingText));
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
     // The whole client area is painted every time; nothing needs erasing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -48,7 +55,15 @@ void CWndRecWarn::OnTimer(UINT id) {
     update();
 }
 
+QSize CWndRecWarn::TextSize() const {
+    const QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(QString::fromLatin1(kRecordingText)) + 12, metrics.height() + 8);
+}
+
 void CWndRecWarn::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), m_blinkOn ? QColor(0, 0, 0) : QColor(255, 0, 0));
+    const QColor red(255, 0, 0), black(0, 0, 0);
+    painter.fillRect(rect(), m_blinkOn ? black : red);
+    painter.setPen(m_blinkOn ? red : QColor(255, 255, 255));
+    painter.drawText(rect(), Qt::AlignCenter, QString::fromLatin1(kRecordingText));
 }

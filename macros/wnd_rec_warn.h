@@ -1,5 +1,5 @@
-// The "Macro Recording!" indicator: a small topmost window that blinks red and black while a macro is
-// being recorded. At most one exists, in g_pRecWarnWnd.
+// The "Macro Recording!" indicator: a small frameless window above the others that shows its words on red
+// and on black in turn while a macro is being recorded. At most one exists, in g_pRecWarnWnd.
 #pragma once
 
 #include "wintypes.h"
@@ -18,6 +18,9 @@ class CWndRecWarn : public QWidget {
     CWndRecWarn();
     ~CWndRecWarn() override;
 
+    // The room the words need, which the indicator never gets less of.
+    QSize TextSize() const;
+
     bool m_blinkOn = false;
     UINT m_timerId = NO_TIMER;
 
@@ -33,6 +36,8 @@ class CWndRecWarn : public QWidget {
 };
 
 extern CWndRecWarn* g_pRecWarnWnd;
+// The words the indicator shows: "Macro Recording!".
+extern const char* const kRecordingText;
 
 // Where the indicator stands on a screen of that width, the height of a caption given: the frame's
 // rectangle, from two sevenths of the width, one seventh wide, two captions and 7 pixels high.

@@ -216,12 +216,25 @@ TEST_F(MacroManager, IndicatorStandsAndBlinks) {
     ASSERT_NE(g_pRecWarnWnd, nullptr);
     CWndRecWarn* indicator = g_pRecWarnWnd;
     EXPECT_TRUE(indicator->windowFlags() & Qt::WindowStaysOnTopHint);
-    auto centre = [&] {
-        return indicator->grab().toImage().pixelColor(indicator->width() / 2, indicator->height() / 2);
+    EXPECT_TRUE(indicator->windowFlags() & Qt::FramelessWindowHint) << "no caption for a desktop to cut";
+    EXPECT_GE(indicator->width(), indicator->TextSize().width());
+    // Background at the corner, and the words drawn over it in another colour in both blink states.
+    auto look = [&] {
+        const QImage image = indicator->grab().toImage();
+        const QColor back = image.pixelColor(1, 1);
+        int text = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != back) ++text;
+        return std::pair<QColor, int>(back, text);
     };
-    EXPECT_EQ(centre(), QColor(255, 0, 0));
+    auto [first, firstText] = look();
+    EXPECT_EQ(first, QColor(255, 0, 0));
+    EXPECT_GT(firstText, 50) << "the words show on red";
     ProcessEventsFor(700);
-    EXPECT_EQ(centre(), QColor(0, 0, 0));
+    auto [second, secondText] = look();
+    EXPECT_EQ(second, QColor(0, 0, 0));
+    EXPECT_GT(secondText, 50) << "and on black";
     CDlgMacros::ShowRecordingWindow(); // one indicator only
     EXPECT_EQ(g_pRecWarnWnd, indicator);
     indicator->close(); // closed by hand: the recording goes on without it
