@@ -349,7 +349,8 @@ void CVardaView::PlaceFrame() {
     CChildFrame* frame = Frame();
     if (!frame || !m_connected || !m_pConn) return;
     if (!(theApp.m_autosizeFont && disFirstTime)) {
-        if (theApp.m_childZoomed != 0 || frame->isMaximized()) {
+        // -1 (nothing known yet, as on a first start) opens the window at its own size, not maximised.
+        if (theApp.m_childZoomed > 0 || frame->isMaximized()) {
             frame->showMaximized();
         } else {
             int extraWidth = frame->width() - width();

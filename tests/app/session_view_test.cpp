@@ -746,3 +746,37 @@ TEST_F(SessionView, RecordingStopsWhenTheMacroIsFull) {
 }
 
 } // namespace
+
+namespace {
+using namespace sessiontest;
+
+// Windows reopened from the default connections come up as a new session window does, each at the size
+// of its screen in the application font, and cascade rather than cover one another.
+TEST_F(ShellTest, DefaultConnectionsOpenAtTheirSizeAndCascade) {
+    TestHost hostA, hostB;
+    hostA.negotiate().start();
+    hostB.negotiate().start();
+    SetProfile("Default Connections", "UserConnect001",
+               ("127.0.0.1;" + std::to_string(hostA.port()) + ";TD830;;").c_str());
+    SetProfile("Default Connections", "UserConnect002",
+               ("127.0.0.1;" + std::to_string(hostB.port()) + ";TD830;;").c_str());
+    ASSERT_TRUE(Start());
+    QMdiArea* area = Frame()->MdiArea();
+    ASSERT_EQ(area->subWindowList().size(), 2);
+    ProcessEventsFor(300);
+    const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
+    const TEXTMETRIC tm = GetTextMetrics(*theApp.m_pScreenFont, Frame());
+    for (QMdiSubWindow* window : windows) {
+        auto* view = qobject_cast<CVardaView*>(window->widget());
+        ASSERT_TRUE(view);
+        EXPECT_FALSE(window->isMaximized());
+        EXPECT_GE(view->width(), 81 * view->m_cellWidth) << "the whole screen width shows";
+        EXPECT_GE(view->height(), 26 * view->m_lineHeight) << "every row shows";
+        EXPECT_GT(view->width(), view->height()) << "a screen is wider than tall";
+    }
+    EXPECT_NE(windows[0]->pos(), windows[1]->pos()) << "cascaded, not stacked";
+    EXPECT_GT(windows[1]->x(), windows[0]->x());
+    EXPECT_GT(windows[1]->y(), windows[0]->y());
+}
+
+} // namespace
