@@ -168,10 +168,9 @@ void CDlgWebLinkMgr::OnTreeSelChanged(QTreeWidgetItem* oldItem, QTreeWidgetItem*
 
 void CDlgWebLinkMgr::LoadFields(const CWebLinkNode* node) {
     LinkFieldState state = FieldStateFor(node);
-    m_editName->setText(state.name ? QString::fromStdString(node->GetName()) : QString());
-    m_editDescription->setText(state.description ? QString::fromStdString(node->GetDescription())
-                                                 : QString());
-    m_editURL->setText(state.url ? QString::fromStdString(node->GetURL()) : QString());
+    m_editName->setText(state.name ? LinkText(node->GetName()) : QString());
+    m_editDescription->setText(state.description ? LinkText(node->GetDescription()) : QString());
+    m_editURL->setText(state.url ? LinkText(node->GetURL()) : QString());
     m_editName->setEnabled(state.name);
     m_editDescription->setEnabled(state.description);
     m_editURL->setEnabled(state.url);
@@ -185,11 +184,10 @@ void CDlgWebLinkMgr::CommitFields(QTreeWidgetItem* item) {
     if (!node) return;
     LinkFieldState state{m_editName->isEnabled(), m_editDescription->isEnabled(), m_editURL->isEnabled()};
     bool nameChanged = false;
-    if (CommitLinkFields(node, state, m_editName->text().toStdString(),
-                         m_editDescription->text().toStdString(), m_editURL->text().toStdString(),
-                         &nameChanged))
+    if (CommitLinkFields(node, state, LinkBytes(m_editName->text()), LinkBytes(m_editDescription->text()),
+                         LinkBytes(m_editURL->text()), &nameChanged))
         m_modified = TRUE;
-    if (nameChanged) item->setText(0, QString::fromStdString(node->GetName()));
+    if (nameChanged) item->setText(0, LinkText(node->GetName()));
 }
 
 void CDlgWebLinkMgr::OnAddGroup() {
@@ -267,11 +265,11 @@ void CDlgWebLinkMgr::MoveItem(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
     if (!destination) destination = &m_workRoot;
 
     const QString name = dragged->text(0);
-    std::string unique = UniqueSiblingName(name.toStdString(), [&](const std::string& candidate) {
-        return m_tree->ChildNameExists(target, dragged, QString::fromStdString(candidate)) != FALSE;
+    std::string unique = UniqueSiblingName(LinkBytes(name), [&](const std::string& candidate) {
+        return m_tree->ChildNameExists(target, dragged, LinkText(candidate)) != FALSE;
     });
-    if (unique != name.toStdString()) {
-        dragged->setText(0, QString::fromStdString(unique));
+    if (unique != LinkBytes(name)) {
+        dragged->setText(0, LinkText(unique));
         node->SetName(unique);
     }
 

@@ -2,6 +2,7 @@
 
 #include "gui_commands.h"
 #include "gui_messagebox.h"
+#include "tree_menu.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -25,16 +26,15 @@ void open_link(const std::string& url) {
 
 // Menu texts use "&" for access keys; a link's name is shown as it is.
 QString menu_text(const std::string& text) {
-    return QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return LinkText(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 } // namespace
 
 LinkOpenPlatform DesktopLinkOpenPlatform() {
     LinkOpenPlatform platform;
     platform.shellOpen = [](const std::string& url) {
-        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::TolerantMode))
-                   ? kShellSuccess
-                   : SE_ERR_NOASSOC;
+        return QDesktopServices::openUrl(QUrl(LinkText(url), QUrl::TolerantMode)) ? kShellSuccess
+                                                                                  : SE_ERR_NOASSOC;
     };
     platform.readRegDefault = [](HKEY root, const std::string& subKey, std::string* value) {
         return ReadRegDefault(root, subKey, value);

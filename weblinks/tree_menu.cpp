@@ -28,6 +28,14 @@ QIcon image_from_strip(const QImage& strip, int index) {
 }
 } // namespace
 
+QString LinkText(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string LinkBytes(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
 unsigned TreeTickCount() {
     using namespace std::chrono;
     return static_cast<unsigned>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
@@ -69,11 +77,12 @@ void CTreeMenu::DeleteAllItems() {
 CLinkTreeControl::Item CTreeMenu::InsertItem(const std::string& text, int image, int selectedImage,
                                              CWebLinkNode* node, bool hasChildren, Item parent) {
     auto* item = new QTreeWidgetItem;
-    item->setText(0, QString::fromStdString(text));
-    if (m_images[image].isNull() == false) item->setIcon(0, m_images[image]);
+    item->setText(0, LinkText(text));
+    // Both images are always the same here; the expand indicator follows the item's own children.
     (void)selectedImage;
+    (void)hasChildren;
+    if (image >= 0 && image < 2 && !m_images[image].isNull()) item->setIcon(0, m_images[image]);
     item->setData(0, kNodeRole, QVariant::fromValue<void*>(node));
-    (void)hasChildren; // the indicator follows the item's children
     if (parent)
         static_cast<QTreeWidgetItem*>(parent)->addChild(item);
     else

@@ -23,6 +23,11 @@ constexpr UINT TREE_AUTOSCROLL_MS = 75;
 constexpr UINT TREE_EXPAND_MS = 2000;
 constexpr unsigned TREE_DRAG_GUARD_MS = 50;
 
+// Names, descriptions and URLs are kept as the profile's bytes, one character each (as the macros are), so
+// that showing and committing an unchanged field never rewrites what the file held.
+QString LinkText(const std::string& bytes);
+std::string LinkBytes(const QString& text);
+
 // Milliseconds of a steady clock, as the tick count of the system.
 unsigned TreeTickCount();
 

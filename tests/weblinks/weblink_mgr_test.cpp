@@ -107,6 +107,23 @@ TEST_F(Manager, EditsReachTheNodeWhenTheSelectionMoves) {
     EXPECT_TRUE(FindItem(dialog.Tree(), QStringLiteral("Renamed")));
 }
 
+TEST_F(Manager, ProfileBytesSurviveBrowsingAndEditing) {
+    // A name from a file written on another system, one byte per character: looking at it changes nothing.
+    CWebLinkNode* link = dialog.m_workRoot.Child(0)->Child(1);
+    link->SetName("B\xFCro");
+    FindItem(dialog.Tree(), QStringLiteral("N1"))->setText(0, LinkText(link->GetName()));
+    Select("B\xFCro");
+    EXPECT_EQ(dialog.m_editName->text(), QString::fromUtf8("B\xC3\xBCro"));
+    Select("A");
+    EXPECT_FALSE(dialog.m_modified);
+    EXPECT_EQ(link->GetName(), "B\xFCro");
+    // A typed accented letter reaches the node as the same single byte.
+    Select("B\xFCro");
+    dialog.m_editName->setText(QString::fromUtf8("\xC3\xA4ra"));
+    Select("A");
+    EXPECT_EQ(link->GetName(), "\xE4ra");
+}
+
 TEST_F(Manager, RefusedCharactersTypedOrPasted) {
     SelectNth("N", 0);
     struct Case {
