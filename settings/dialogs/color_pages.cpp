@@ -240,12 +240,29 @@ CWndSchemePreview::CWndSchemePreview(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ColorSchemePreview"));
 }
 
+namespace {
+QFont preview_header_font(const QWidget* widget);
+}
+
 QSize CWndSchemePreview::sizeHint() const {
     const int line = ListLineHeight();
     const int width =
         GetTextExtent(ListFont(false), "Current Field        Zip: Window VURA/1 at CP1").cx + 20;
-    return QSize(width, static_cast<int>(line * 1.4 + 6) + line * 6 + 8);
+    const int top = std::max(static_cast<int>(line * 1.4 + 6),
+                             6 + QFontMetrics(preview_header_font(this), this).height() + 2);
+    return QSize(width, top + line * 6 + 8);
 }
+
+namespace {
+QFont preview_header_font(const QWidget* widget) {
+    QFont header(QStringLiteral("Tahoma"));
+    header.setStyleHint(QFont::SansSerif);
+    header.setPixelSize(std::max(1, (12 * widget->logicalDpiY() + 36) / 72));
+    header.setWeight(QFont::DemiBold);
+    header.setUnderline(true);
+    return header;
+}
+} // namespace
 
 void CWndSchemePreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -255,8 +272,11 @@ void CWndSchemePreview::paintEvent(QPaintEvent*) {
     const CFont& list = ListFont(false);
     const int line = ListLineHeight();
     const QFontMetrics metrics(list.Font(), this);
+    const QFont header = preview_header_font(this);
+    const QFontMetrics headerMetrics(header, this);
+    // The sample lines start below the header, which is taller than the list font's lines.
+    int y = std::max(static_cast<int>(line * 1.4 + 6), 6 + headerMetrics.height() + 2);
     painter.setFont(list.Font());
-    int y = static_cast<int>(line * 1.4 + 6);
     // An empty scheme list leaves the sample rows without colours: only the labels show.
     for (const PreviewRow& row : g_previewRows) {
         const QString label = QString::fromLatin1(row.label);
@@ -272,17 +292,11 @@ void CWndSchemePreview::paintEvent(QPaintEvent*) {
         }
         y += line;
     }
-    QFont header(QStringLiteral("Tahoma"));
-    header.setStyleHint(QFont::SansSerif);
-    header.setPixelSize(std::max(1, (12 * logicalDpiY() + 36) / 72));
-    header.setWeight(QFont::DemiBold);
-    header.setUnderline(true);
     painter.setFont(header);
     painter.setPen(Qt::black);
-    const int ascent = QFontMetrics(header, this).ascent();
-    painter.drawText(6, 6 + ascent, QStringLiteral("Name"));
-    painter.drawText(6 + metrics.horizontalAdvance(QString::fromLatin1(g_previewRows[0].label)), 6 + ascent,
-                     QStringLiteral("Sample"));
+    painter.drawText(6, 6 + headerMetrics.ascent(), QStringLiteral("Name"));
+    painter.drawText(6 + metrics.horizontalAdvance(QString::fromLatin1(g_previewRows[0].label)),
+                     6 + headerMetrics.ascent(), QStringLiteral("Sample"));
 }
 
 CDlgConfigColorSchemes::CDlgConfigColorSchemes(CVardaAppSettings* app, QWidget* parent)

@@ -62,6 +62,7 @@ CDlgConfigAll::CDlgConfigAll(COptionsHost* host, int pageAreaId, QWidget* parent
     m_wndTree->setHeaderHidden(true);
     m_wndTree->setColumnCount(1);
     m_wndTree->setMinimumWidth(170);
+    m_wndTree->setMaximumWidth(200);
     m_wndTree->setIconSize(QSize(16, 15));
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setDefault(true);

@@ -54,11 +54,13 @@ CDlgConfigFont::CDlgConfigFont(const LOGFONT& current, QWidget* parent)
 void CDlgConfigFont::BuildControls() {
     auto* layout = new QGridLayout(this);
     layout->addWidget(AddTitle(QStringLiteral("Emulator Font")), 0, 0, 1, 2);
-    layout->addWidget(new QLabel(QStringLiteral("&Font:"), this), 1, 0);
-    layout->addWidget(new QLabel(QStringLiteral("&Size:"), this), 1, 1);
+    auto* faceLabel = new QLabel(QStringLiteral("&Font:"), this);
+    auto* sizeLabel = new QLabel(QStringLiteral("&Size:"), this);
+    layout->addWidget(faceLabel, 1, 0);
+    layout->addWidget(sizeLabel, 1, 1);
     m_faces = new QListWidget(this);
     m_faces->setSortingEnabled(true);
-    m_faces->setMinimumWidth(200);
+    m_faces->setMinimumSize(200, 150);
     layout->addWidget(AddControl(IDC_FACE, m_faces), 2, 0, 2, 1);
     m_sizeEdit = new QLineEdit(this);
     m_sizeEdit->setValidator(
@@ -66,7 +68,10 @@ void CDlgConfigFont::BuildControls() {
     layout->addWidget(AddControl(IDC_SIZE_EDIT, m_sizeEdit), 2, 1);
     m_sizes = new QListWidget(this);
     m_sizes->setMaximumWidth(80);
+    m_sizes->setMinimumHeight(120);
     layout->addWidget(AddControl(IDC_SIZE, m_sizes), 3, 1);
+    faceLabel->setBuddy(m_faces);
+    sizeLabel->setBuddy(m_sizeEdit);
     m_boldBox = new QCheckBox(QStringLiteral("Bold"), this);
     layout->addWidget(AddControl(IDC_BOLD, m_boldBox), 4, 0, 1, 2);
     auto* group = new QGroupBox(QStringLiteral("Sample"), this);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStackedLayout>
 
 #include <algorithm>
 
@@ -115,6 +116,11 @@ QWidget* TVisualStackedDialog::MakePageArea() {
     if (!m_pageArea) {
         m_pageArea = new QWidget(this);
         m_pageArea->setObjectName(QString::number(m_placeholderId));
+        // Every page has the whole area, and the area is as large as the largest page; which page shows is
+        // ShowPage's and HidePage's business alone.
+        m_pageStack = new QStackedLayout(m_pageArea);
+        m_pageStack->setStackingMode(QStackedLayout::StackAll);
+        m_pageStack->setContentsMargins(0, 0, 0, 0);
     }
     return m_pageArea;
 }
@@ -147,16 +153,15 @@ TVisualStackedPageInfo* TVisualStackedDialog::AddPage(const QString& caption, in
 
     info->m_pPage = CreatePage(caption, dialogId);
     if (!info->m_pPage) return info;
-    QWidget* area = MakePageArea();
+    MakePageArea();
     TVisualStackedPage* page = info->m_pPage;
-    page->setParent(area);
-    page->hide();
     page->m_bringToFront = [this](TVisualStackedPage* failed) { BringPageToFront(failed); };
     page->Create();
-    // Every page at the area's top-left corner, at its own size; the area is as large as the largest.
-    page->adjustSize();
-    page->move(0, 0);
-    area->setMinimumSize(area->minimumSize().expandedTo(page->size()));
+    QSizePolicy policy = page->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    page->setSizePolicy(policy);
+    m_pageStack->addWidget(page);
+    page->hide();
     page->setEnabled(true);
     page->OnPageCreate();
     info->m_created = 1;

@@ -17,6 +17,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QStackedLayout;
 
 // One data exchange of a page or dialog: save = controls into members (checked), else members into
 // controls. The first failed check is kept with its message and stops the rest.
@@ -131,4 +132,5 @@ class TVisualStackedDialog : public QDialog {
     int m_dialogId;
     bool m_initialized = false;
     QWidget* m_pageArea = nullptr;
+    QStackedLayout* m_pageStack = nullptr;
 };
