@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace {
@@ -262,11 +263,23 @@ TEST_F(CentralDownload, StartUpStepShowsTheWindowInItsColours) {
         EXPECT_EQ(corner_color(m_waiting), qRgb(0, 255, 255));
     }
     {
-        // Success with a trace level above 0, as at every start: the window goes at once.
-        g_debugLevel = 1;
+        // Success with a trace level above 0, as at every start: the window goes at once, and the log
+        // names the URL without the password it carries.
+        g_debugLevel = 3; // each log line flushed
+        std::snprintf(g_logPath, sizeof g_logPath, "%s/Tov.Log", m_profile.Dir().c_str());
+        g_logReopen = 1;
         HttpTestServer server(HttpTestServer::Answer, 200, kSettingsText);
-        EXPECT_EQ(GetCentralizedSettingsAtStartUp(server.Url(), "Tov", &m_waiting, m_limits), CSR_OK);
+        const std::string url = "http://admin:s3cret@127.0.0.1:" + std::to_string(server.Port()) + "/tov.ini";
+        EXPECT_EQ(GetCentralizedSettingsAtStartUp(url, "Tov", &m_waiting, m_limits), CSR_OK);
         EXPECT_EQ(m_waiting, nullptr);
+        std::ifstream log(g_logPath);
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("Obtained 2 centralized settings from http://admin@127.0.0.1:"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+        g_logPath[0] = 0;
+        g_logReopen = 1;
     }
     g_debugLevel = savedLevel;
 }
