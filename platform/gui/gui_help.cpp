@@ -1,11 +1,13 @@
 #include "gui_help.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTextBrowser>
 
 namespace {
 HelpOpenHook g_helpHook;
 QString g_helpFile;
+QPointer<QTextBrowser> g_helpWindow;
 } // namespace
 
 HelpOpenHook SetHelpOpenHook(HelpOpenHook hook) {
@@ -29,9 +31,39 @@ QUrl HelpUrl(const QString& anchor) {
     return url;
 }
 
+QTextBrowser* HelpWindow() {
+    return g_helpWindow.data();
+}
+
+bool ShowHelpWindow(const QUrl& url) {
+    if (!g_helpWindow) {
+        g_helpWindow = new QTextBrowser;
+        g_helpWindow->setObjectName(QStringLiteral("HelpWindow"));
+        g_helpWindow->setAttribute(Qt::WA_DeleteOnClose);
+        // Closing the main window ends the program even while help stays open.
+        g_helpWindow->setAttribute(Qt::WA_QuitOnClose, false);
+        // Links within the page and to pages beside it open here; web links go to the desktop's browser.
+        g_helpWindow->setOpenExternalLinks(true);
+        g_helpWindow->resize(760, 640);
+        QObject::connect(g_helpWindow, &QTextBrowser::sourceChanged, g_helpWindow, [] {
+            const QString title = g_helpWindow->documentTitle();
+            g_helpWindow->setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : title);
+        });
+    }
+    QUrl page = url;
+    page.setFragment(QString());
+    if (g_helpWindow->source().adjusted(QUrl::RemoveFragment) != page) g_helpWindow->setSource(page);
+    if (!url.fragment().isEmpty()) g_helpWindow->scrollToAnchor(url.fragment());
+    g_helpWindow->show();
+    g_helpWindow->raise();
+    g_helpWindow->activateWindow();
+    return true;
+}
+
 bool WinHelp(const QString& anchor) {
     QUrl url = HelpUrl(anchor);
     if (!url.isValid() || !QFileInfo::exists(g_helpFile)) return false;
     if (g_helpHook) return g_helpHook(url);
-    return QDesktopServices::openUrl(url);
+    // The program's own help window: it needs no browser on the machine and keeps the page's links working.
+    return ShowHelpWindow(url);
 }

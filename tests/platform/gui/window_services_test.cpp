@@ -12,6 +12,10 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -273,6 +277,53 @@ TEST(Help, OpensThePageAtTheAnchor) {
     EXPECT_EQ(opened.fragment(), QStringLiteral("fonts"));
     EXPECT_EQ(opened.toLocalFile(), QFileInfo(page).absoluteFilePath());
     SetHelpOpenHook(nullptr);
+    SetHelpFile(QString());
+}
+
+// Without a browser on the machine help still shows: in the program's own window, at the anchor, and a
+// link inside the page moves within it.
+TEST(Help, OwnWindowShowsThePageAndFollowsItsLinks) {
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("help.html"));
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray html = "<html><head><title>Emulator Help</title></head><body><h1 id=\"contents\">Contents</h1>"
+                      "<p><a href=\"#keys\">Keys</a></p>";
+    for (int i = 0; i < 200; ++i)
+        html += "<p>filler line</p>";
+    html += "<h2 id=\"keys\">Keys</h2><p>The key list.</p>";
+    for (int i = 0; i < 200; ++i)
+        html += "<p>more filler</p>";
+    html += "</body></html>";
+    file.write(html);
+    file.close();
+    SetHelpFile(page);
+    SetHelpOpenHook(nullptr);
+
+    ASSERT_TRUE(WinHelp(QStringLiteral("contents")));
+    QPointer<QTextBrowser> window = HelpWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Emulator Help"));
+    EXPECT_EQ(window->source().toLocalFile(), QFileInfo(page).absoluteFilePath());
+    EXPECT_TRUE(window->toPlainText().contains(QStringLiteral("The key list.")));
+    const int atContents = window->verticalScrollBar()->value();
+    EXPECT_LT(atContents, 100) << "at the top, where the contents are";
+
+    // The link, reached with Tab and followed with Return, scrolls to its heading.
+    window->activateWindow();
+    window->setFocus();
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(window->source().fragment(), QStringLiteral("keys"));
+    EXPECT_GT(window->verticalScrollBar()->value(), atContents + 500) << "past the filler, at the heading";
+
+    // Another context reuses the window.
+    ASSERT_TRUE(WinHelp(QStringLiteral("contents")));
+    EXPECT_EQ(HelpWindow(), window.data());
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
     SetHelpFile(QString());
 }
 
