@@ -183,6 +183,22 @@ int CMainFrame::OnCreate() {
             if (QWidget* button = m_wndMacroBar->widgetForAction(action)) button->installEventFilter(this);
     }
 
+    // The terminal functions of the active session, on a row of their own while sessions are open.
+    m_wndHostBar = new CHiResToolBar(m_router, this);
+    m_wndHostBar->setObjectName(QStringLiteral("HostToolBar"));
+    if (!m_wndHostBar->LoadBitmapWithLabelsById(IDR_TOOLBAR_HOST)) return -1;
+    m_wndHostBar->setWindowTitle(QStringLiteral("Host Toolbar"));
+    addToolBar(Qt::TopToolBarArea, m_wndHostBar);
+    insertToolBarBreak(m_wndHostBar);
+    m_wndHostBar->hide();
+    m_wndHostBar->SetImageList(CHiResToolBar::LargeHot, IDB_HOST_LARGE_HOT, kToolbarMask);
+    m_wndHostBar->SetImageList(CHiResToolBar::LargeNormal, IDB_HOST_LARGE_NORMAL, kToolbarMask);
+    m_wndHostBar->SetImageList(CHiResToolBar::LargeDisabled, IDB_HOST_LARGE_DISABLED, kToolbarMask);
+    m_wndHostBar->SetImageList(CHiResToolBar::SmallHot, IDB_HOST_SMALL_HOT, kToolbarMask);
+    m_wndHostBar->SetImageList(CHiResToolBar::SmallNormal, IDB_HOST_SMALL_NORMAL, kToolbarMask);
+    m_wndHostBar->SetImageList(CHiResToolBar::SmallDisabled, IDB_HOST_SMALL_DISABLED, kToolbarMask);
+    m_wndHostBar->SetLargeIcons(TRUE);
+
     m_wndToolBar->SetImageList(CHiResToolBar::LargeHot, IDB_FILEHOST_LARGE_HOT, kToolbarMask);
     m_wndToolBar->SetImageList(CHiResToolBar::LargeNormal, IDB_FILEHOST_LARGE_NORMAL, kToolbarMask);
     m_wndToolBar->SetImageList(CHiResToolBar::LargeDisabled, IDB_FILEHOST_LARGE_DISABLED, kToolbarMask);
@@ -245,6 +261,7 @@ int CMainFrame::OnCreate() {
         [this] {
             QList<QAction*> actions = m_wndToolBar->ButtonActions();
             if (m_wndMacroBar && m_wndMacroBar->isVisibleTo(this)) actions += m_wndMacroBar->ButtonActions();
+            if (m_wndHostBar->isVisibleTo(this)) actions += m_wndHostBar->ButtonActions();
             return actions;
         },
         [this] { UpdatePanes(); });
@@ -341,7 +358,7 @@ void CMainFrame::UpdateWindowList() {
 }
 
 void CMainFrame::AddMenuImages() {
-    for (UINT toolbar : {IDR_TOOLBAR_FILEHOST, IDR_TOOLBAR_MACRO, IDR_TOOLBAR_MENUIMAGES})
+    for (UINT toolbar : {IDR_TOOLBAR_FILEHOST, IDR_TOOLBAR_MACRO, IDR_TOOLBAR_HOST, IDR_TOOLBAR_MENUIMAGES})
         for (UINT command : LoadToolbarResource(toolbar)) {
             if (command == 0) continue;
             QIcon icon = menu_icon(command);
@@ -512,12 +529,14 @@ void CMainFrame::OnToggleTextLabels() {
     BOOL labels = m_wndToolBar->m_textLabels ? FALSE : TRUE;
     m_wndToolBar->SetTextLabels(labels);
     if (m_wndMacroBar) m_wndMacroBar->SetTextLabels(labels);
+    m_wndHostBar->SetTextLabels(labels);
 }
 
 void CMainFrame::OnToggleLargeIcons() {
     BOOL large = m_wndToolBar->m_largeIcons ? FALSE : TRUE;
     m_wndToolBar->SetLargeIcons(large);
     if (m_wndMacroBar) m_wndMacroBar->SetLargeIcons(large);
+    m_wndHostBar->SetLargeIcons(large);
 }
 
 void CMainFrame::OnMapKeyboard(int keyMapIndex, int termType) {
@@ -616,6 +635,7 @@ void CMainFrame::RefillWebPane() {
 }
 
 void CMainFrame::UpdateMacroToolbar(bool sessionsOpen) {
+    m_wndHostBar->setVisible(sessionsOpen);
     if (!m_wndMacroBar) return;
     if (sessionsOpen) {
         if (m_macroBarWanted) {
@@ -634,13 +654,16 @@ void CMainFrame::DockMacroBar() {
     // Beside the File/Host toolbar, on its line.
     Qt::ToolBarArea area = toolBarArea(m_wndToolBar);
     if (area == Qt::NoToolBarArea) area = Qt::TopToolBarArea;
+    // On a row of its own: beside the File/Host toolbar its buttons would not fit the window.
     bool hidden = m_wndMacroBar->isHidden();
     removeToolBar(m_wndMacroBar);
     addToolBar(area, m_wndMacroBar);
+    insertToolBarBreak(m_wndMacroBar);
     m_wndMacroBar->setVisible(!hidden);
     if (g_showTextLabels != m_wndToolBar->m_textLabels) {
         m_wndToolBar->SetTextLabels(g_showTextLabels);
         m_wndMacroBar->SetTextLabels(g_showTextLabels);
+        m_wndHostBar->SetTextLabels(g_showTextLabels);
     }
 }
 
@@ -660,6 +683,8 @@ int CMainFrame::RestoreSettings(int showCmd) {
     m_macroBarWanted = g_toolBarMacVisible;
     m_wndToolBar->SetLargeIcons(g_useLargeIcons ? TRUE : FALSE);
     m_wndToolBar->SetTextLabels(g_showTextLabels ? TRUE : FALSE);
+    m_wndHostBar->SetLargeIcons(g_useLargeIcons ? TRUE : FALSE);
+    m_wndHostBar->SetTextLabels(g_showTextLabels ? TRUE : FALSE);
     if (m_wndMacroBar) {
         m_wndMacroBar->SetLargeIcons(g_useLargeIcons ? TRUE : FALSE);
         m_wndMacroBar->SetTextLabels(g_showTextLabels ? TRUE : FALSE);

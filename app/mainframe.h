@@ -80,6 +80,8 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
     CTRQStatusBar* m_wndStatusBar = nullptr;
     CHiResToolBar* m_wndToolBar = nullptr;
     CHiResToolBar* m_wndMacroBar = nullptr;
+    // Transmit, Specify, Local, Toggle Forms Mode and Print Screen of the active session.
+    CHiResToolBar* m_wndHostBar = nullptr;
     CWebPane* m_wndWebPane = nullptr;
     CWebLinkNode m_globalLinks;
     CWebLinkNode m_userLinks;

@@ -7,6 +7,7 @@
 #include "gui_commands.h"
 #include "gui_font.h"
 #include "macro_target.h"
+#include "resource.h"
 #include "screen_paint.h"
 #include "session_request.h"
 #include "term_functions.h"
@@ -27,12 +28,7 @@ class WindowTimers;
 constexpr UINT IDT_POLL_BASE = 1000;
 constexpr UINT IDT_CURSOR_BLINK = 222;
 
-// The view's terminal-function commands.
-constexpr UINT ID_PRINT_SCREEN = 32844;
-constexpr UINT ID_XMIT = 32838;
-constexpr UINT ID_SPECIFY = 32839;
-constexpr UINT ID_TOGGLE_LOCAL = 32840;
-constexpr UINT ID_TOGGLE_FORMS_MODE = 32947;
+// The view's terminal-function commands (ID_XMIT and the others) are resource ids.
 
 // Resize types of OnSize.
 constexpr UINT SIZE_RESTORED = 0;

@@ -41,6 +41,8 @@ void CVardaView::InstallViewCommands() {
     OnCommand(ID_SET_DEFAULT_CONNECTIONS, [this] { OnSaveDefaultConnections(); });
     OnUpdateCommandUI(ID_SET_DEFAULT_CONNECTIONS, [](CCmdUI* ui) { ui->Enable(TRUE); });
     OnCommand(ID_DELETE_DEFAULT_CONNECTIONS, [this] { OnRemoveDefaultConnections(); });
+    OnUpdateCommandUI(ID_XMIT, [this](CCmdUI* ui) { OnUpdateFunctionCommand(ui, TF_XMIT); });
+    OnUpdateCommandUI(ID_PRINT_SCREEN, [this](CCmdUI* ui) { OnUpdateFunctionCommand(ui, TF_PRINT_SCREEN); });
     OnUpdateCommandUI(ID_SPECIFY, [this](CCmdUI* ui) { OnUpdateFunctionCommand(ui, TF_SPECIFY); });
     OnUpdateCommandUI(ID_TOGGLE_LOCAL,
                       [this](CCmdUI* ui) { OnUpdateFunctionCommand(ui, TF_TOGGLE_RECEIVE); });

@@ -34,6 +34,12 @@ constexpr BitmapEntry kBitmaps[] = {
     {IDB_MACRO_SMALL_NORMAL, IDR_TOOLBAR_MACRO, 16, 0},
     {IDB_MACRO_SMALL_HOT, IDR_TOOLBAR_MACRO, 16, 1},
     {IDB_MACRO_SMALL_DISABLED, IDR_TOOLBAR_MACRO, 16, 2},
+    {IDB_HOST_LARGE_NORMAL, IDR_TOOLBAR_HOST, 24, 0},
+    {IDB_HOST_LARGE_HOT, IDR_TOOLBAR_HOST, 24, 1},
+    {IDB_HOST_LARGE_DISABLED, IDR_TOOLBAR_HOST, 24, 2},
+    {IDB_HOST_SMALL_NORMAL, IDR_TOOLBAR_HOST, 16, 0},
+    {IDB_HOST_SMALL_HOT, IDR_TOOLBAR_HOST, 16, 1},
+    {IDB_HOST_SMALL_DISABLED, IDR_TOOLBAR_HOST, 16, 2},
 };
 
 const QColor kInk(0x33, 0x40, 0x55);
@@ -147,6 +153,63 @@ void draw_glyph(QPainter& p, UINT id) {
         p.setBrush(Qt::white);
         p.drawEllipse(QPointF(12, 6.8), 1.9, 1.9);
         p.drawRoundedRect(QRectF(10.4, 10, 3.2, 9), 0.8, 0.8);
+        break;
+    case ID_XMIT: {
+        // A screen whose page goes up to the host.
+        window_frame(p, QRectF(1.5, 7.5, 15, 14), QColor(0x2F, 0x6F, 0xD0));
+        QPainterPath arrow;
+        arrow.moveTo(18, 1.5);
+        arrow.lineTo(23, 7);
+        arrow.lineTo(20, 7);
+        arrow.lineTo(20, 13);
+        arrow.lineTo(16, 13);
+        arrow.lineTo(16, 7);
+        arrow.lineTo(13, 7);
+        arrow.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x2E, 0x9E, 0x4F));
+        p.drawPath(arrow);
+        break;
+    }
+    case ID_SPECIFY:
+        // The cursor cell picked out on a screen.
+        window_frame(p, QRectF(1.5, 3.5, 21, 17), QColor(0x2F, 0x6F, 0xD0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xD3, 0x2F, 0x2F));
+        p.drawRect(QRectF(10, 11, 4, 6));
+        p.setPen(QPen(QColor(0xD3, 0x2F, 0x2F), 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(12, 14), 6, 5);
+        break;
+    case ID_TOGGLE_LOCAL:
+        // A switch between the host line and the local screen.
+        p.setPen(QPen(kInk, 1.2));
+        p.setBrush(QColor(0xE8, 0xEC, 0xF2));
+        p.drawRoundedRect(QRectF(1.5, 7.5, 21, 9), 4.5, 4.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xF0, 0x9A, 0x1A));
+        p.drawEllipse(QPointF(17.5, 12), 3.6, 3.6);
+        break;
+    case ID_TOGGLE_FORMS_MODE:
+        // A form: labels with their input fields.
+        page(p, QRectF(3.5, 1.5, 17, 21), 0);
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(kInk);
+            p.drawRect(QRectF(6, 5 + i * 5.5, 4, 2));
+            p.setBrush(QColor(0xF2, 0xD0, 0x60));
+            p.drawRect(QRectF(11, 4.5 + i * 5.5, 7, 3));
+        }
+        break;
+    case ID_PRINT_SCREEN:
+        // The printer with a screen on its paper.
+        p.setPen(QPen(kInk, 1.0));
+        p.setBrush(QColor(0xB8, 0xC2, 0xD0));
+        p.drawRoundedRect(QRectF(2.5, 9.5, 19, 8), 1.5, 1.5);
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(6.5, 15.5, 11, 7));
+        p.setBrush(QColor(0x2F, 0x6F, 0xD0));
+        p.drawRect(QRectF(6.5, 2.5, 11, 7));
         break;
     case ID_MACRO_MANAGER:
         page(p, QRectF(3.5, 1.5, 14, 19), 6);

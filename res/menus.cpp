@@ -168,6 +168,8 @@ const std::vector<UINT>& LoadToolbarResource(UINT id) {
                                             32905,
                                             32906,
                                             32907};
+    static const std::vector<UINT> host = {ID_XMIT, ID_SPECIFY,     ID_TOGGLE_LOCAL, ID_TOGGLE_FORMS_MODE,
+                                           0,       ID_PRINT_SCREEN};
     // Images for menu entries that have no toolbar button.
     static const std::vector<UINT> menuImages = {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE,
                                                  ID_HELP_FINDER, ID_APP_EXIT};
@@ -175,6 +177,7 @@ const std::vector<UINT>& LoadToolbarResource(UINT id) {
     switch (id) {
     case IDR_TOOLBAR_FILEHOST: return fileHost;
     case IDR_TOOLBAR_MACRO: return macro;
+    case IDR_TOOLBAR_HOST: return host;
     case IDR_TOOLBAR_MENUIMAGES: return menuImages;
     default: return none;
     }

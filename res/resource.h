@@ -12,6 +12,7 @@ constexpr UINT IDI_MAINFRAME = 169;   // the main window's icon
 constexpr UINT IDR_TOOLBAR_FILEHOST = 281;
 constexpr UINT IDR_TOOLBAR_MACRO = 171;
 constexpr UINT IDR_TOOLBAR_MENUIMAGES = 285;
+constexpr UINT IDR_TOOLBAR_HOST = 286; // the terminal functions of the active session
 
 // Toolbar image strips.
 constexpr UINT IDB_FILEHOST_LARGE_NORMAL = 287;
@@ -26,6 +27,12 @@ constexpr UINT IDB_FILEHOST_SMALL_NORMAL = 300;
 constexpr UINT IDB_MACRO_SMALL_HOT = 301;
 constexpr UINT IDB_MACRO_SMALL_DISABLED = 302;
 constexpr UINT IDB_MACRO_SMALL_NORMAL = 303;
+constexpr UINT IDB_HOST_LARGE_NORMAL = 304;
+constexpr UINT IDB_HOST_LARGE_HOT = 305;
+constexpr UINT IDB_HOST_LARGE_DISABLED = 306;
+constexpr UINT IDB_HOST_SMALL_NORMAL = 307;
+constexpr UINT IDB_HOST_SMALL_HOT = 308;
+constexpr UINT IDB_HOST_SMALL_DISABLED = 309;
 constexpr UINT IDB_PICTURE = 175;        // About box and splash picture
 constexpr UINT IDB_WEBLINK_IMAGES = 130; // web-links trees: a group and a link, 24 by 24 each
 // The Configure Options tree images.
@@ -109,3 +116,10 @@ constexpr UINT ID_TOGGLE_WEB_LINKS = 32958;
 constexpr UINT ID_WEB_LINK_MANAGER = 32959;
 constexpr UINT IDS_WEBLINKS = 41000;
 constexpr UINT ID_LARGE_ICONS = 32962;
+
+// The session view's terminal-function commands (the Host toolbar).
+constexpr UINT ID_XMIT = 32838;
+constexpr UINT ID_SPECIFY = 32839;
+constexpr UINT ID_TOGGLE_LOCAL = 32840;
+constexpr UINT ID_PRINT_SCREEN = 32844;
+constexpr UINT ID_TOGGLE_FORMS_MODE = 32947;

@@ -780,3 +780,71 @@ TEST_F(ShellTest, DefaultConnectionsOpenAtTheirSizeAndCascade) {
 }
 
 } // namespace
+
+namespace {
+using namespace sessiontest;
+
+std::vector<bool> HostBarEnabled() {
+    CMainFrame* frame = theApp.MainFrame();
+    frame->RunIdleUpdate();
+    std::vector<bool> enabled;
+    for (QAction* action : frame->m_wndHostBar->ButtonActions())
+        enabled.push_back(action->isEnabled());
+    return enabled;
+}
+
+// The Host toolbar carries the terminal functions, enabled as the active session's family offers them,
+// and its Transmit button sends the screen.
+TEST_F(SessionView, HostToolbarFollowsTheActiveSessionsFamily) {
+    CHiResToolBar* bar = Frame()->m_wndHostBar;
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->ButtonCommands(), (std::vector<UINT>{ID_XMIT, ID_SPECIFY, ID_TOGGLE_LOCAL,
+                                                        ID_TOGGLE_FORMS_MODE, ID_PRINT_SCREEN}));
+    EXPECT_FALSE(bar->isVisibleTo(Frame())) << "no session, no terminal functions";
+
+    const std::string form = T27("\x14Name:\x1F" + std::string(10, ' ') + "\x1E\x1BW");
+    TestHost t27;
+    t27.negotiate().sendRecord(ToBytes(form)).expectRecord().start();
+    CVardaView* view = OpenWithDialog(t27.port(), "Unisys T27");
+    ASSERT_TRUE(view && view->m_connected) << t27.scriptError();
+    EXPECT_TRUE(bar->isVisibleTo(Frame()));
+    EXPECT_EQ(HostBarEnabled(), (std::vector<bool>{true, true, true, true, true}));
+    ASSERT_TRUE(WaitUntil([&] { return Screen(view, 0, 5) == "Name:"; })) << t27.scriptError();
+    QTest::keyClicks(view, "jones");
+    bar->ButtonActions()[0]->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !t27.records().empty(); })) << t27.scriptError();
+    EXPECT_EQ(t27.records()[0], ToBytes(T27("JONES     ")));
+
+    TestHost ibm;
+    NegotiationOptions options;
+    options.terminalTypes = {"IBM-3278-2"};
+    ibm.negotiate(options).start();
+    CVardaView* ibmView = OpenWithDialog(ibm.port(), "IBM 3278");
+    ASSERT_TRUE(ibmView && ibmView->m_connected) << ibm.scriptError();
+    EXPECT_EQ(HostBarEnabled(), (std::vector<bool>{true, false, false, false, true}))
+        << "Specify, Local and Toggle Forms Mode are T27 functions";
+}
+
+// With the default layout (large images and labels) every button of every toolbar shows at the frame's
+// default size: none is left behind an overflow chevron.
+TEST_F(SessionView, DefaultToolbarsShowEveryButton) {
+    TestHost host;
+    host.negotiate().start();
+    CVardaView* view = OpenWithDialog(host.port(), "Unisys T27");
+    ASSERT_TRUE(view && view->m_connected) << host.scriptError();
+    Frame()->showNormal();
+    Frame()->resize(1000, 720);
+    ProcessEventsFor(100);
+    ASSERT_TRUE(Frame()->m_wndToolBar->m_largeIcons && Frame()->m_wndToolBar->m_textLabels);
+    for (CHiResToolBar* bar : {Frame()->m_wndToolBar, Frame()->m_wndHostBar, Frame()->m_wndMacroBar}) {
+        ASSERT_TRUE(bar->isVisible()) << bar->windowTitle().toStdString();
+        for (QAction* action : bar->ButtonActions()) {
+            QWidget* button = bar->widgetForAction(action);
+            ASSERT_TRUE(button);
+            EXPECT_TRUE(button->isVisible())
+                << bar->windowTitle().toStdString() << ": " << action->text().toStdString() << " hidden";
+        }
+    }
+}
+
+} // namespace
