@@ -7,9 +7,14 @@
 namespace {
 // Data bytes of 255 must go out doubled, or the host reads them as telnet commands.
 void append_escaped(std::string* out, const char* data, int length) {
-    for (int i = 0; i < length; ++i) {
-        *out += data[i];
-        if (static_cast<BYTE>(data[i]) == TEL_IAC) *out += data[i];
+    const char* end = data + length;
+    while (data < end) {
+        // Up to and including the next 255, which then goes out once more.
+        const void* iac = std::memchr(data, TEL_IAC, static_cast<size_t>(end - data));
+        const char* stop = iac ? static_cast<const char*>(iac) + 1 : end;
+        out->append(data, static_cast<size_t>(stop - data));
+        if (iac) *out += static_cast<char>(TEL_IAC);
+        data = stop;
     }
 }
 

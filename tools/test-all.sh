@@ -32,7 +32,7 @@ for target in build-asan/fuzz/*_fuzz; do
   corpus=$(mktemp -d)
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
   echo "== fuzzing $name for ${fuzz_seconds}s"
-  "$target" -max_total_time="$fuzz_seconds" -max_len=8192 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+  "$target" -max_total_time="$fuzz_seconds" -max_len=16384 -dict=fuzz/host.dict -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
   rm -rf "$corpus"
 done
 echo "all tests and fuzz runs passed"

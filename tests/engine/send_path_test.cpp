@@ -45,6 +45,8 @@ TEST_F(SendPath, DataBytes255AreDoubledCommandsAreNot) {
 
     send_raw_eor(conn->slot, "\xff", 1);
     EXPECT_EQ(Drain(host), Bytes({IAC, IAC, IAC, EOR}));
+    send_raw_eor(conn->slot, "\xff\xff\xc1", 3);
+    EXPECT_EQ(Drain(host), Bytes({IAC, IAC, IAC, IAC, 0xC1, IAC, EOR}));
 
     // A reply built with its own IAC EOR keeps it as the terminator.
     std::string reply = Bytes({0x7D, 0xFF, IAC, EOR});
