@@ -21,6 +21,7 @@
 #include "session_end.h"
 #include "term_view.h"
 #include "winsock.h"
+#include "wnd_waiting.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -229,6 +230,9 @@ int CVardaApp::ExitInstance() {
     delete m_pMacro;
     m_pMacro = nullptr;
     delete g_pKeyDescWnd;
+    // A run that ends within the waiting window's five seconds takes it along.
+    delete g_pWaitingWnd;
+    g_pWaitingWnd = nullptr;
     return result;
 }
 

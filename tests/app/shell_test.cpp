@@ -128,6 +128,10 @@ TEST_F(ShellTest, CentralizedSettingsFetchedAtStartUp) {
     EXPECT_EQ(g_pWaitingWnd->m_backColor, 0x0000FFu);
     EXPECT_TRUE(Frame()->IsTimerActive(IDT_WAIT_WINDOW));
     EXPECT_TRUE(Frame()->Router()->IsEnabled(ID_MAP_KEYBOARD_3270));
+    QPointer<CWndWaiting> waiting = g_pWaitingWnd;
+    Stop();
+    EXPECT_TRUE(waiting.isNull()) << "a run ended before the timer takes the window along";
+    EXPECT_EQ(g_pWaitingWnd, nullptr);
 }
 
 TEST_F(ShellTest, SplashSwitchedOff) {
