@@ -3,6 +3,7 @@
 #include "color_pages.h"
 #include "font_page.h"
 #include "gui_help.h"
+#include "gui_messagebox.h"
 #include "option_pages.h"
 #include "resources.h"
 
@@ -220,7 +221,8 @@ void CDlgConfigAll::accept() {
 
 void CDlgConfigAll::OnHelp() {
     if (!m_pCurrentPage) return;
-    WinHelp(HelpAnchorForContext(m_pCurrentPage->m_dialogId));
+    if (!WinHelp(HelpAnchorForContext(m_pCurrentPage->m_dialogId)))
+        MessageBox(this, QStringLiteral("Unable to open the help page."), QString(), MB_ICONSTOP);
 }
 
 void CDlgConfigAll::SetRunner(std::function<int(CDlgConfigAll*)> runner) {

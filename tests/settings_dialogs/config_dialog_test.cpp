@@ -430,7 +430,11 @@ TEST_F(ConfigDialog, HelpOpensTheShownPagesSection) {
     Choose(DlgAttrs::IDD);
     QTest::mouseClick(dialog->HelpButton(), Qt::LeftButton);
     EXPECT_EQ(opened, (std::vector<QString>{"context-195", "context-139"}));
+    EXPECT_TRUE(boxes.empty());
     SetHelpFile(QString());
+    QTest::mouseClick(dialog->HelpButton(), Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Unable to open the help page."}));
 }
 
 TEST_F(ConfigDialog, HelpPageHasASectionForEveryContext) {
