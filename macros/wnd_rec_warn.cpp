@@ -17,9 +17,10 @@ QRect RecordingWindowRect(int screenWidth, int captionHeight) {
 
 // A window manager shortens a narrow window's caption, so the words stand in the body, readable in both
 // blink states, and the window needs no decoration at all: a small frameless tool window above the others.
+// It only informs: clicks go through to the menus and windows beneath it.
 CWndRecWarn::CWndRecWarn()
-    : QWidget(nullptr,
-              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput),
       m_timers(new WindowTimers([this](UINT id) { OnTimer(id); }, this)) {
     setWindowTitle(QString::fromLatin1(kRecordingText));
     QFont bold = font();

@@ -217,6 +217,7 @@ TEST_F(MacroManager, IndicatorStandsAndBlinks) {
     CWndRecWarn* indicator = g_pRecWarnWnd;
     EXPECT_TRUE(indicator->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(indicator->windowFlags() & Qt::FramelessWindowHint) << "no caption for a desktop to cut";
+    EXPECT_TRUE(indicator->windowFlags() & Qt::WindowTransparentForInput) << "the menu beneath stays usable";
     EXPECT_GE(indicator->width(), indicator->TextSize().width());
     // Background at the corner, and the words drawn over it in another colour in both blink states.
     auto look = [&] {
