@@ -1,5 +1,6 @@
 #include "gui_help.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTextBrowser>
@@ -36,8 +37,12 @@ QTextBrowser* HelpWindow() {
 }
 
 bool ShowHelpWindow(const QUrl& url) {
+    // Asked from a modal dialog, help belongs to that dialog: any other window would be blocked by it.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (g_helpWindow && g_helpWindow->parentWidget() != owner) delete g_helpWindow.data();
     if (!g_helpWindow) {
-        g_helpWindow = new QTextBrowser;
+        g_helpWindow = new QTextBrowser(owner);
+        g_helpWindow->setWindowFlags(Qt::Window);
         g_helpWindow->setObjectName(QStringLiteral("HelpWindow"));
         g_helpWindow->setAttribute(Qt::WA_DeleteOnClose);
         // Closing the main window ends the program even while help stays open.

@@ -6,6 +6,8 @@
 #include "messages.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -321,6 +323,19 @@ TEST(Help, OwnWindowShowsThePageAndFollowsItsLinks) {
     // Another context reuses the window.
     ASSERT_TRUE(WinHelp(QStringLiteral("contents")));
     EXPECT_EQ(HelpWindow(), window.data());
+
+    // Asked from a modal dialog, the window is that dialog's, so the dialog does not block it.
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        WinHelp(QStringLiteral("keys"));
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(window.isNull()) << "the top-level one made way";
+    ASSERT_TRUE(HelpWindow());
+    EXPECT_EQ(HelpWindow()->parentWidget(), &dialog);
+    EXPECT_TRUE(HelpWindow()->isWindow());
+    window = HelpWindow();
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
