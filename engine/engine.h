@@ -709,6 +709,10 @@ void ibm_key_to_aid(struct_screen_buf* screen, int key);
 int ibm_find_first_input_field(struct_conn* conn, struct_screen_buf* screen);
 int ibm_find_next_input_field(struct_conn* conn, struct_screen_buf* screen, int position);
 int ibm_find_field_attr(struct_conn* conn, struct_screen_buf* screen, int position);
+// The first attribute position from `from` up to, not including, `end` (end when there is none), and the
+// last one at or before `from` (-1 when there is none); eight positions at a time where none is an attribute.
+int ibm_next_attr(const struct_screen_buf* screen, int from, int end);
+int ibm_prev_attr(const struct_screen_buf* screen, int from);
 int GetIBMFieldStart(int slot, int position);
 int ibm_next_input_field(struct_conn* conn, struct_screen_buf* screen, int position);
 int ibm_prev_input_field(struct_conn* conn, struct_screen_buf* screen, int position);

@@ -294,16 +294,14 @@ void ibm5250_help_record(struct_conn* conn, struct_screen_buf* screen, int code)
 
 int ibm5250_check_fields(struct_conn* conn, struct_screen_buf* screen) {
     int size = ibm_screen_size(conn);
-    for (int attr = 0; attr < size; ++attr) {
+    for (int attr = ibm_next_attr(screen, 0, size); attr < size;
+         attr = ibm_next_attr(screen, attr + 1, size)) {
         BYTE a = cell(screen, attr);
         if ((a & (IBM_ATTR | IBM_ATTR_MODIFIED | IBM_ATTR_NUMERIC)) !=
             (IBM_ATTR | IBM_ATTR_MODIFIED | IBM_ATTR_NUMERIC))
             continue;
         int first = attr + 1;
-        int next = first;
-        while (next < size && !is_attr(screen, next))
-            ++next;
-        int last = next - 1;
+        int last = ibm_next_attr(screen, first, size) - 1;
         if (last < first) continue;
         bool good = true;
         for (int p = first; p <= last && good; ++p) {

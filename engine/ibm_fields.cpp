@@ -1,6 +1,9 @@
 // Field searches on the IBM screen, for the cursor functions, typing and the interpreters.
 #include "engine.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 bool is_attr(const struct_screen_buf* screen, int position) {
     return (static_cast<BYTE>(screen->screen[position]) & IBM_ATTR) != 0;
@@ -20,6 +23,30 @@ unsigned short field_word(const struct_screen_buf* screen, int position) {
 }
 } // namespace
 
+int ibm_next_attr(const struct_screen_buf* screen, int from, int end) {
+    const BYTE* cells = reinterpret_cast<const BYTE*>(screen->screen);
+    int p = from < 0 ? 0 : from;
+    for (uint64_t w; p + 8 <= end; p += 8) {
+        std::memcpy(&w, cells + p, 8);
+        if (w & 0x8080808080808080ull) break;
+    }
+    while (p < end && !(cells[p] & IBM_ATTR))
+        ++p;
+    return p < end ? p : end;
+}
+
+int ibm_prev_attr(const struct_screen_buf* screen, int from) {
+    const BYTE* cells = reinterpret_cast<const BYTE*>(screen->screen);
+    int p = from;
+    for (uint64_t w; p >= 7; p -= 8) {
+        std::memcpy(&w, cells + p - 7, 8);
+        if (w & 0x8080808080808080ull) break;
+    }
+    while (p >= 0 && !(cells[p] & IBM_ATTR))
+        --p;
+    return p;
+}
+
 int ibm_find_first_input_field(struct_conn* conn, struct_screen_buf* screen) {
     int size = ibm_screen_size(conn);
     if (!screen || size < 1) return -1;
@@ -34,7 +61,8 @@ int ibm_find_next_input_field(struct_conn* conn, struct_screen_buf* screen, int 
     int size = ibm_screen_size(conn);
     if (!screen || size < 1) return -1;
     bool skipBypass = is_5250(conn);
-    for (int p = position < 0 ? 0 : position; p <= size - 2; ++p)
+    for (int p = ibm_next_attr(screen, position, size - 1); p <= size - 2;
+         p = ibm_next_attr(screen, p + 1, size - 1))
         if (is_input_attr(screen, p) && !(skipBypass && (field_word(screen, p) & IBM_FW_BYPASS))) return p;
     return -1;
 }
@@ -70,9 +98,10 @@ int ibm_prev_input_field(struct_conn* conn, struct_screen_buf* screen, int posit
     // The first input attribute met going back is the cursor's own field; the second is the one before it.
     // Position 0 counts: a screen often starts with a field attribute there.
     int met = 0;
-    for (int p = position < size ? position : size - 1; p >= 0; --p)
+    for (int p = ibm_prev_attr(screen, position < size ? position : size - 1); p >= 0;
+         p = ibm_prev_attr(screen, p - 1))
         if (is_input_attr(screen, p) && ++met == 2) return (p + 1) % size;
-    for (int p = size - 2; p >= 0; --p)
+    for (int p = ibm_prev_attr(screen, size - 2); p >= 0; p = ibm_prev_attr(screen, p - 1))
         if (is_input_attr(screen, p)) return p + 1;
     return position;
 }
