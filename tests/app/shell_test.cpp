@@ -4,6 +4,7 @@
 
 #include "about_dialog.h"
 #include "engine.h"
+#include "gui_instance.h"
 #include "http_test_server.h"
 #include "launch_file.h"
 #include "registry.h"
@@ -400,6 +401,25 @@ TEST_F(ShellTest, TerminationAndLogoutSaveLikeExit) {
         EXPECT_NE(ProfileValue("ToolBars", "UseLargeIcons"), "<none>") << how;
         EXPECT_TRUE(boxes.empty()) << how;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Nothing of the user's own copy is touched: the profile, the registry file, the log and the
+// single-instance socket all lie in the test's folder, so tests pass while the user runs the program.
+TEST_F(ShellTest, PerUserStateLiesInTheTestsFolder) {
+    ASSERT_TRUE(Start());
+    const std::string root = dir.path().toStdString() + "/";
+    const std::pair<const char*, std::string> places[] = {
+        {"profile", theApp.m_pszProfileName},
+        {"log", g_logPath},
+        {"instance socket", WindowClassServerName(QString::fromLatin1(kMainWindowClass)).toStdString()},
+        {"registry", std::getenv("QVAUTH_REGISTRY_FILE")},
+    };
+    for (const auto& [what, path] : places)
+        EXPECT_EQ(path.rfind(root, 0), 0u) << what << ": " << path;
 }
 
 } // namespace
