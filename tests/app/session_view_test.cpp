@@ -468,18 +468,28 @@ TEST_F(SessionView, ResizeBeforeConnectingAndClosingWhileRecording) {
 namespace {
 using namespace sessiontest;
 
-// Two sessions side by side: the Row and Col panes follow the active one, whichever paints last.
-TEST_F(SessionView, CursorPanesShowOnlyTheActiveSession) {
+// Two T27 sessions open and painted, b the active one, neither maximised.
+class TwoSessions : public SessionView {
+  protected:
+    void SetUp() override {
+        SessionView::SetUp();
+        hostA.negotiate().start();
+        hostB.negotiate().start();
+        theApp.m_childZoomed = 0;
+        a = OpenWithDialog(hostA.port(), "Unisys T27");
+        ASSERT_TRUE(a && a->m_connected) << hostA.scriptError();
+        b = OpenWithDialog(hostB.port(), "Unisys T27");
+        ASSERT_TRUE(b && b->m_connected) << hostB.scriptError();
+        ASSERT_TRUE(WaitUntil([&] { return a->disFirstTime && b->disFirstTime; }));
+        ProcessEventsFor(50);
+    }
     TestHost hostA, hostB;
-    hostA.negotiate().start();
-    hostB.negotiate().start();
-    theApp.m_childZoomed = 0;
-    CVardaView* a = OpenWithDialog(hostA.port(), "Unisys T27");
-    ASSERT_TRUE(a && a->m_connected) << hostA.scriptError();
-    CVardaView* b = OpenWithDialog(hostB.port(), "Unisys T27");
-    ASSERT_TRUE(b && b->m_connected) << hostB.scriptError();
-    ASSERT_TRUE(WaitUntil([&] { return a->disFirstTime && b->disFirstTime; }));
-    ProcessEventsFor(50);
+    CVardaView* a = nullptr;
+    CVardaView* b = nullptr;
+};
+
+// Two sessions side by side: the Row and Col panes follow the active one, whichever paints last.
+TEST_F(TwoSessions, CursorPanesShowOnlyTheActiveSession) {
     for (CVardaView* view : {a, b})
         view->Frame()->showNormal();
     a->Frame()->setGeometry(0, 0, 340, 300);
@@ -535,17 +545,7 @@ int DeadPort() {
 
 // A New Connection that fails, is cancelled or names a bad port leaves the open windows as they were,
 // the previous session active, on top and holding the keyboard.
-TEST_F(SessionView, FailedNewConnectionLeavesThePreviousSessionActive) {
-    TestHost hostA, hostB;
-    hostA.negotiate().start();
-    hostB.negotiate().start();
-    theApp.m_childZoomed = 0;
-    CVardaView* a = OpenWithDialog(hostA.port(), "Unisys T27");
-    ASSERT_TRUE(a && a->m_connected) << hostA.scriptError();
-    CVardaView* b = OpenWithDialog(hostB.port(), "Unisys T27");
-    ASSERT_TRUE(b && b->m_connected) << hostB.scriptError();
-    ASSERT_TRUE(WaitUntil([&] { return a->disFirstTime && b->disFirstTime; }));
-    ProcessEventsFor(50);
+TEST_F(TwoSessions, FailedNewConnectionLeavesThePreviousSessionActive) {
     QMdiArea* area = Frame()->MdiArea();
     area->setActiveSubWindow(a->Frame());
     ProcessEventsFor(20);
