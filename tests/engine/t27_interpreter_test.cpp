@@ -69,6 +69,37 @@ TEST_F(Interpreter, FormsCharactersSkipToTheNextField) {
     EXPECT_EQ(cells(0, 8), "L:" + US + "abc " + RS);
 }
 
+TEST_F(Interpreter, FormsCharacterOnADelimiterGoesToTheNearestFieldRoundThePage) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> rows;
+        int cursor; // where the character arrives
+        int lands;
+        int mode;
+    };
+    const Case cases[] = {
+        {"a GS field after the RS", {{0, US + "ab" + RS + "cd" + GS + "ef" + RS}}, 3, 7, PAGE_FORMS_GS},
+        {"a US nearer than a GS", {{0, GS + "ab" + RS + US + "cd" + GS + RS}}, 3, 5, PAGE_FORMS_US},
+        {"a GS nearer than a US", {{0, US + "ab" + RS + GS + "cd" + US + RS}}, 3, 5, PAGE_FORMS_GS},
+        {"round the page to a field before the cursor",
+         {{0, US + "ab" + RS}, {1000, RS}},
+         1000,
+         1,
+         PAGE_FORMS_US},
+        {"the cursor on a field start", {{0, "ab" + US + "cd" + RS}}, 2, 3, PAGE_FORMS_US},
+        {"a field start in the last cell", {{0, RS}, {1919, GS}}, 0, 0, PAGE_FORMS_GS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        em_init_page(page(0));
+        for (const auto& [at, text] : c.rows)
+            put(at, text);
+        host(ESC + "W" + at(c.cursor) + "x");
+        EXPECT_EQ(cells(c.lands, 1), "x");
+        EXPECT_EQ(page(0)->mode, c.mode);
+    }
+}
+
 TEST_F(Interpreter, FormFeedClearsFieldsOnlyInForms) {
     put(0, "L:" + US + "abc" + RS + "M:" + GS + "de" + FS + "f" + RS);
     host(ESC + "W" + "\x0c");
