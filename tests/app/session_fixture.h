@@ -52,6 +52,10 @@ constexpr int kCellWidth = 10, kLineHeight = 20, kOrigin = 6;
 
 class SessionView : public ShellTest {
   protected:
+    // The last session OpenWithDialog opened, watched, and its slot taken while it was alive.
+    QPointer<CVardaView> m_opened;
+    int m_openedSlot = -1;
+
     void SetUp() override {
         ShellTest::SetUp();
         ASSERT_TRUE(Start());
@@ -75,7 +79,10 @@ class SessionView : public ShellTest {
         });
         g_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
         CDialogHostname::SetRunner(nullptr);
-        return GetActiveTermView();
+        CVardaView* view = GetActiveTermView();
+        m_opened = view;
+        m_openedSlot = view ? view->m_slot : -1;
+        return view;
     }
 
     // The screen as PaintScreen draws it onto an image, in cells of a fixed size.
@@ -113,10 +120,13 @@ class SessionView : public ShellTest {
         return false;
     }
 
-    // The host closes; the session must end with its message and give its slot back.
-    void ExpectSessionEndsWhenHostCloses(CVardaView* view, TestHost& host) {
-        QPointer<CVardaView> alive(view);
-        int slot = view->m_slot;
+    // The host closes; the session OpenWithDialog opened last must end with its message and give its slot
+    // back. A host that closes right after a record may end the session while the test still waits for
+    // that record, so the view is never touched here: it may be gone already.
+    void ExpectSessionEndsWhenHostCloses(TestHost& host) {
+        QPointer<CVardaView> alive = m_opened;
+        int slot = m_openedSlot;
+        ASSERT_GE(slot, 0);
         ASSERT_TRUE(host.waitDone(Millis(5000))) << host.scriptError();
         ASSERT_TRUE(WaitUntil([&] { return alive.isNull(); })) << "the window closes";
         EXPECT_TRUE(HasBox("The connection to the host closed", "Connection gone"));

@@ -79,7 +79,7 @@ TEST_F(SessionView, T27FormPaintedTypedTransmittedAndClosed) {
     ASSERT_TRUE(WaitUntil([&] { return !host.records().empty(); })) << host.scriptError();
     // The whole field goes, as the transmit-to-cursor setting is off.
     EXPECT_EQ(host.records()[0], ToBytes(T27("SMITH     ")));
-    ExpectSessionEndsWhenHostCloses(view, host);
+    ExpectSessionEndsWhenHostCloses(host);
 }
 
 TEST_F(SessionView, Ibm3270LoginPaintedTypedAndSent) {
@@ -106,7 +106,7 @@ TEST_F(SessionView, Ibm3270LoginPaintedTypedAndSent) {
     QTest::keyClick(view, Qt::Key_Return);
     ASSERT_TRUE(WaitUntil([&] { return !host.records().empty(); })) << host.scriptError();
     EXPECT_EQ(host.records()[0], ToBytes("\x7D" + A(97) + SBA(10) + E("USER1") + SBA(91) + E("SECRET")));
-    ExpectSessionEndsWhenHostCloses(view, host);
+    ExpectSessionEndsWhenHostCloses(host);
 }
 
 // Backspace, which the IBM defaults leave free, mapped to Cursor Left in the Map Keyboard dialog: typing
@@ -145,7 +145,7 @@ TEST_F(SessionView, BackspaceMappedInTheDialogCorrectsA3270Field) {
         const std::string sent =
             mapped ? "\x7D" + A(15) + SBA(10) + E("USEXY") : "\x7D" + A(17) + SBA(10) + E("USER1XY");
         EXPECT_EQ(host.records()[0], ToBytes(sent)) << (mapped ? "mapped" : "default map");
-        ExpectSessionEndsWhenHostCloses(view, host);
+        ExpectSessionEndsWhenHostCloses(host);
     }
     g_keyMaps[KEYMAP_IBM3270].clear();
     LoadDefaultKeyMap(KEYMAP_IBM3270);
@@ -187,7 +187,7 @@ TEST_F(SessionView, Ibm5250SignOnPaintedTypedAndSent) {
               ToBytes(Rec(0, 0x03,
                           B({6, 53, 0xF1}) + B({0x11, 6, 53}) + E("QSECOFR") + B({0x11, 7, 53}) +
                               E("SECRET") + B({0x11, 8, 53}) + E("000042"))));
-    ExpectSessionEndsWhenHostCloses(view, host);
+    ExpectSessionEndsWhenHostCloses(host);
 }
 
 TEST_F(SessionView, SessionTextOpensWithoutTheDialog) {
