@@ -686,6 +686,8 @@ void ibm_begin_output(struct_screen_buf* screen, struct_ibm_out_record* record);
 void ibm_end_output(struct_screen_buf* screen);
 // Appends one byte to the outbound record; 0 when there is no record or no room.
 int ibm_out_byte(struct_screen_buf* screen, int byte);
+// As many of the bytes as the record has room for, like ibm_out_byte for each; returns how many went in.
+int ibm_out_bytes(struct_screen_buf* screen, const char* data, int count);
 // A 12-bit buffer address in two address codes.
 void ibm_out_address(struct_screen_buf* screen, int address);
 // A screen character in EBCDIC; the field mark goes out as itself.

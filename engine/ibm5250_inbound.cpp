@@ -257,12 +257,10 @@ void ibm5250_save_screen(struct_conn* conn, struct_screen_buf* screen) {
     ibm_out_byte(screen, IBM5250_ESC);
     ibm_out_byte(screen, ESC_RESTORE_SCREEN);
     out_row_column(conn, screen, ibm_cursor(screen, size));
-    for (int p = 0; p < size; ++p)
-        ibm_out_byte(screen, cell(screen, p));
+    ibm_out_bytes(screen, screen->screen, size);
     // The field words follow the image, one per attribute in screen order, so Restore Screen gives back
     // working input fields.
-    for (int p = 0; p < size; ++p) {
-        if (!is_attr(screen, p)) continue;
+    for (int p = ibm_next_attr(screen, 0, size); p < size; p = ibm_next_attr(screen, p + 1, size)) {
         unsigned short word = static_cast<unsigned short>(screen->ibmAttrs[p]);
         ibm_out_byte(screen, word >> 8);
         ibm_out_byte(screen, word & 0xFF);

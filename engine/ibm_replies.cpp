@@ -31,6 +31,16 @@ int ibm_out_byte(struct_screen_buf* screen, int byte) {
     return 1;
 }
 
+int ibm_out_bytes(struct_screen_buf* screen, const char* data, int count) {
+    struct_ibm_state& s = screen->ibm;
+    if (!s.outPos || s.outPos >= s.outEnd || count <= 0) return 0;
+    int room = static_cast<int>(s.outEnd - s.outPos);
+    int n = count < room ? count : room;
+    std::memcpy(s.outPos, data, static_cast<size_t>(n));
+    s.outPos += n;
+    return n;
+}
+
 void ibm_out_address(struct_screen_buf* screen, int address) {
     ibm_out_byte(screen, g_addrCodes[(address >> 6) & 0x3F]);
     ibm_out_byte(screen, g_addrCodes[address & 0x3F]);
