@@ -160,17 +160,16 @@ void ibm3270_erase_all_unprotected(struct_conn* conn, struct_screen_buf* screen)
     int size = ibm_screen_size(conn);
     BYTE* cells = reinterpret_cast<BYTE*>(screen->screen);
     // Positions before the first attribute belong to the field of the last one.
-    int last = -1;
-    for (int p = size - 1; p >= 0 && last < 0; --p)
-        if (cells[p] & IBM_ATTR) last = p;
+    int last = ibm_prev_attr(screen, size - 1);
     bool isProtected = last >= 0 && (cells[last] & IBM_ATTR_PROTECTED);
+    // Field by field: the stretch up to the next attribute is cleared at once when unprotected.
     for (int p = 0; p < size; ++p) {
-        if (cells[p] & IBM_ATTR) {
-            isProtected = (cells[p] & IBM_ATTR_PROTECTED) != 0;
-            if (!isProtected) cells[p] = static_cast<BYTE>(cells[p] & ~IBM_ATTR_MODIFIED);
-        } else if (!isProtected) {
-            cells[p] = 0;
-        }
+        int attr = ibm_next_attr(screen, p, size);
+        if (!isProtected && attr > p) std::memset(cells + p, 0, static_cast<size_t>(attr - p));
+        if (attr >= size) break;
+        p = attr;
+        isProtected = (cells[p] & IBM_ATTR_PROTECTED) != 0;
+        if (!isProtected) cells[p] = static_cast<BYTE>(cells[p] & ~IBM_ATTR_MODIFIED);
     }
     int first = ibm_find_first_input_field(conn, screen);
     screen->cursor = static_cast<short>(first < 0 || first + 1 >= size ? 0 : first + 1);

@@ -1,6 +1,7 @@
 // T27 pages: the page reset, the determined page, and the cell and field helpers of the T27 modules.
 #include "t27_page.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,24 +75,40 @@ int t27_field_last_cell(const struct_screen_buf* page, int size, int first) {
     return q;
 }
 
+int t27_next_control(const struct_screen_buf* page, int from, int end) {
+    const BYTE* cells = reinterpret_cast<const BYTE*>(page->screen);
+    int p = from < 0 ? 0 : from;
+    // A word has a byte below 0x20 exactly when (w - 0x20..) & ~w & 0x80.. is not zero.
+    for (uint64_t w; p + 8 <= end; p += 8) {
+        std::memcpy(&w, cells + p, 8);
+        if ((w - 0x2020202020202020ull) & ~w & 0x8080808080808080ull) break;
+    }
+    while (p < end && cells[p] >= 0x20)
+        ++p;
+    return p < end ? p : end;
+}
+
 bool t27_next_field(struct_screen_buf* page, int size, int start, int* cursor) {
     if (start < 0 || start >= size) start = 0;
-    int p = start;
-    for (int n = 0; n < size; ++n, p = t27_after(p, size)) {
-        BYTE c = t27_cell(page, p);
-        if (!t27_is_field_start(c)) continue;
-        int first = t27_after(p, size);
-        if (t27_is_delimiter(t27_cell(page, first))) continue;
-        if (c == T27_US) {
-            *cursor = first;
-            page->mode = PAGE_FORMS_US;
-        } else {
-            *cursor = t27_field_last_cell(page, size, first);
-            page->mode = PAGE_FORMS_GS;
+    // From the start to the end of the page, then round from its top.
+    auto search = [&](int from, int end) {
+        for (int p = from; (p = t27_next_control(page, p, end)) < end; ++p) {
+            BYTE c = t27_cell(page, p);
+            if (!t27_is_field_start(c)) continue;
+            int first = t27_after(p, size);
+            if (t27_is_delimiter(t27_cell(page, first))) continue;
+            if (c == T27_US) {
+                *cursor = first;
+                page->mode = PAGE_FORMS_US;
+            } else {
+                *cursor = t27_field_last_cell(page, size, first);
+                page->mode = PAGE_FORMS_GS;
+            }
+            return true;
         }
-        return true;
-    }
-    return false;
+        return false;
+    };
+    return search(start, size) || search(0, start);
 }
 
 int t27_before_next_rs(const struct_screen_buf* page, int size, int from) {
@@ -110,7 +127,7 @@ int t27_first_field_start(const struct_screen_buf* page, int size) {
 int t27_field_kind_at(const struct_screen_buf* page, int position, int* opener) {
     int kind = FIELD_NONE;
     int at = -1;
-    for (int i = 0; i < position; ++i) {
+    for (int i = 0; (i = t27_next_control(page, i, position)) < position; ++i) {
         BYTE c = t27_cell(page, i);
         if (c == T27_US || c == T27_GS) {
             kind = c == T27_US ? FIELD_US : FIELD_GS;
@@ -143,14 +160,19 @@ void t27_erase_field(struct_screen_buf* page, const t27_geometry& g, int cursor,
 }
 
 void t27_blank_fields(struct_screen_buf* page, int size, int from, bool open) {
-    for (int i = from; i < size; ++i) {
-        BYTE c = t27_cell(page, i);
+    // Blank, stretch by stretch, what lies in a field; only a control character can open or close one.
+    for (int i = from < 0 ? 0 : from; i < size;) {
+        int next = t27_next_control(page, i, size);
+        if (open) t27_blank(page, i, next);
+        if (next >= size) break;
+        BYTE c = t27_cell(page, next);
         if (t27_is_field_start(c))
             open = true;
         else if (c == T27_RS)
             open = false;
         else if (open)
-            page->screen[i] = ' ';
+            page->screen[next] = ' ';
+        i = next + 1;
     }
 }
 

@@ -1,6 +1,7 @@
 // Cell and field helpers that the T27 interpreter, terminal operations, typing and transmit share.
 // Internal to the engine; other folders use engine.h.
 #pragma once
+#include <cstring>
 
 #include "engine.h"
 
@@ -70,9 +71,12 @@ inline int t27_range(int first, int last) {
     return static_cast<int>((static_cast<unsigned>(first) << 16) | (static_cast<unsigned>(last) & 0xFFFF));
 }
 inline void t27_blank(struct_screen_buf* page, int from, int to) {
-    for (int i = from; i < to; ++i)
-        page->screen[i] = ' ';
+    if (to > from) std::memset(page->screen + from, ' ', static_cast<size_t>(to - from));
 }
+
+// The first position in [from, end) holding a control character (below 0x20; every delimiter is one), or
+// end. Text is skipped eight cells at a time: page-wide scans run for every escape sequence.
+int t27_next_control(const struct_screen_buf* page, int from, int end);
 
 // The last cell of a field whose first cell is given: the cell before the next delimiter, or the page's
 // last cell.

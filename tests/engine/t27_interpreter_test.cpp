@@ -1,4 +1,5 @@
 #include "t27_fixture.h"
+#include "t27_page.h"
 
 using namespace t27test;
 
@@ -266,6 +267,63 @@ TEST_F(Interpreter, EraseToEndOfPageInForms) {
     put(0, US + "abc" + RS + "keep" + GS + "de" + RS);
     host(ESC + "W" + at(2) + ESC + "J");
     EXPECT_EQ(cells(0, 13), US + "a  " + RS + "keep" + GS + "  " + RS);
+}
+
+// Pages mixing text, bytes above 0x7F, stray control characters and delimiters at every alignment: erase
+// to end of page and the next-field search must give what a plain cell-by-cell walk gives.
+TEST_F(Interpreter, PageScansAgreeWithACellByCellWalkOnMixedPages) {
+    const char alphabet[] = {'a',  ' ',  0x20,   0x7F,   char(0x80), char(0xC1), char(0xFF), 0x01,
+                             0x00, 0x1C, T27_GS, T27_RS, T27_US,     'z',        'q',        '.'};
+    const int size = 1920;
+    unsigned seed = 12345;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 60; ++round) {
+        std::string before(size, 'x');
+        // Long text runs between sparse controls, so word skips and their tails are both used.
+        int density = round % 3 == 0 ? 4 : round % 3 == 1 ? 40 : 400;
+        for (char& c : before)
+            c = next() % density == 0 ? alphabet[next() % sizeof alphabet] : char('A' + next() % 26);
+        int cursor = static_cast<int>(next() % size);
+        std::memcpy(page(0)->screen, before.data(), size);
+        page(0)->mode = PAGE_FORMS_US;
+        page(0)->cursor = static_cast<short>(cursor);
+
+        // The walk: the last US/GS/RS before the cursor says whether it is in a field.
+        int kind = 0, opener = -1;
+        for (int i = 0; i < cursor; ++i) {
+            if (before[i] == T27_US || before[i] == T27_GS) kind = before[i], opener = i;
+            if (before[i] == T27_RS) kind = 0, opener = -1;
+        }
+        if (before[cursor] == T27_RS) kind = 0, opener = -1;
+        std::string expected = before;
+        bool open = kind != 0;
+        for (int i = kind == T27_GS ? opener + 1 : cursor; i < size; ++i) {
+            char c = expected[i];
+            if (c == T27_US || c == T27_GS)
+                open = true;
+            else if (c == T27_RS)
+                open = false;
+            else if (open)
+                expected[i] = ' ';
+        }
+        em_erase_to_end_of_page(conn, page(0));
+        ASSERT_EQ(std::string(page(0)->screen, size), expected) << "round " << round << " cursor " << cursor;
+
+        // Next field from the cursor, round the page: a US/GS not followed by a delimiter.
+        int want = -1;
+        for (int n = 0, p = cursor; n < size && want < 0; ++n, p = (p + 1) % size) {
+            char c = expected[p];
+            char f = expected[(p + 1) % size];
+            if ((c == T27_US || c == T27_GS) && !(f >= 0x1C && f <= 0x1F)) want = (p + 1) % size;
+            if (want >= 0 && c == T27_GS)
+                while (want + 1 < size && !(expected[want + 1] >= 0x1C && expected[want + 1] <= 0x1F))
+                    ++want;
+        }
+        int got = -1;
+        bool found = t27_next_field(page(0), size, cursor, &got);
+        EXPECT_EQ(found, want >= 0) << "round " << round;
+        if (found) EXPECT_EQ(got, want) << "round " << round << " cursor " << cursor;
+    }
 }
 
 TEST_F(Interpreter, RowsSwapAndRotate) {
