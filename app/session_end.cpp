@@ -4,6 +4,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,11 +13,15 @@ namespace {
 std::function<void()> g_endSession;
 int g_signalPipe[2] = {-1, -1};
 
-// Only a write is safe in a signal handler; the GUI thread reads the byte and does the work.
+// Only a write is safe in a signal handler; the GUI thread reads the byte and does the work. The
+// interrupted code may be about to read errno (socket results are mapped from it), so it is kept.
 void on_terminate(int) {
+    const int savedErrno = errno;
     const char byte = 1;
-    if (g_signalPipe[1] >= 0) [[maybe_unused]]
-        auto written = ::write(g_signalPipe[1], &byte, 1);
+    if (g_signalPipe[1] >= 0) {
+        [[maybe_unused]] ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+    }
+    errno = savedErrno;
 }
 
 void end_session() {

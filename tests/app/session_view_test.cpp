@@ -765,7 +765,6 @@ TEST_F(ShellTest, DefaultConnectionsOpenAtTheirSizeAndCascade) {
     ASSERT_EQ(area->subWindowList().size(), 2);
     ProcessEventsFor(300);
     const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
-    const TEXTMETRIC tm = GetTextMetrics(*theApp.m_pScreenFont, Frame());
     for (QMdiSubWindow* window : windows) {
         auto* view = qobject_cast<CVardaView*>(window->widget());
         ASSERT_TRUE(view);

@@ -322,7 +322,9 @@ TEST_F(Interpreter, PageScansAgreeWithACellByCellWalkOnMixedPages) {
         int got = -1;
         bool found = t27_next_field(page(0), size, cursor, &got);
         EXPECT_EQ(found, want >= 0) << "round " << round;
-        if (found) EXPECT_EQ(got, want) << "round " << round << " cursor " << cursor;
+        if (found) {
+            EXPECT_EQ(got, want) << "round " << round << " cursor " << cursor;
+        }
     }
 }
 
