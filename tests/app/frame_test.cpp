@@ -136,10 +136,10 @@ TEST_F(FrameTest, MenuFollowsTheActiveSessionWindow) {
 }
 
 TEST_F(FrameTest, EntriesWithoutTheirWorkAreDisabled) {
-    for (UINT id : {ID_APP_ABOUT, ID_APP_EXIT, ID_VIEW_STATUS_BAR, ID_TOGGLE_TOOLBAR, ID_LARGE_ICONS,
-                    ID_TEXT_LABELS, ID_TOGGLE_SPLASH, ID_HELP_FINDER, ID_MACRO_MANAGER, ID_FILE_NEW,
-                    ID_KEY_MAPPINGS_T27, ID_MAP_KEYBOARD_T27, ID_MAP_KEYBOARD_3270, ID_MAP_KEYBOARD_5250,
-                    ID_CONFIGURE, ID_MISC_OPTIONS})
+    for (UINT id :
+         {ID_APP_ABOUT, ID_APP_EXIT, ID_VIEW_STATUS_BAR, ID_TOGGLE_TOOLBAR, ID_LARGE_ICONS, ID_TEXT_LABELS,
+          ID_TOGGLE_SPLASH, ID_HELP_FINDER, ID_MACRO_MANAGER, ID_FILE_NEW, ID_KEY_MAPPINGS_T27,
+          ID_MAP_KEYBOARD_T27, ID_MAP_KEYBOARD_3270, ID_MAP_KEYBOARD_5250, ID_CONFIGURE, ID_MISC_OPTIONS})
         EXPECT_TRUE(Enabled(id)) << id;
     for (UINT id : {ID_FILE_OPEN, ID_STOP_RECORDING, ID_EDIT_COPY, ID_FILE_PRINT, ID_TOGGLE_MACROBAR, 32896u})
         EXPECT_FALSE(Enabled(id)) << id;
@@ -224,8 +224,7 @@ TEST_F(FrameTest, WaitingWindowGoesAtItsTimer) {
     QPointer<CWndWaiting> waiting = new CWndWaiting;
     g_pWaitingWnd = waiting;
     EXPECT_EQ(Frame()->SetTimer(IDT_WAIT_WINDOW, 20), IDT_WAIT_WINDOW);
-    ProcessEventsFor(150);
-    EXPECT_TRUE(waiting.isNull());
+    EXPECT_TRUE(WaitUntil([&] { return waiting.isNull(); }));
     EXPECT_EQ(g_pWaitingWnd, nullptr);
     EXPECT_FALSE(Frame()->IsTimerActive(IDT_WAIT_WINDOW));
 }
@@ -242,8 +241,7 @@ TEST_F(FrameTest, MapKeyboardCommandsOpenTheDialogOfTheirFamily) {
     EXPECT_EQ(theApp.GetMacroFunctionName("User Macro 03"), "User Macro 03 - ");
 
     theApp.ShowKeyMappings(KEYMAP_IBM3270);
-    ProcessEventsFor(50);
-    ASSERT_TRUE(g_pKeyDescWnd && g_pKeyDescWnd->m_pEdit);
+    ASSERT_TRUE(WaitUntil([] { return g_pKeyDescWnd && g_pKeyDescWnd->m_pEdit; }));
     const struct {
         UINT id;
         int keyMapIndex, termType;

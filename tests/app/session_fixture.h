@@ -36,17 +36,7 @@ inline std::string T27(const std::string& ascii) {
     return out;
 }
 
-template <typename Condition> bool WaitUntil(Condition done, int ms = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        // Closed windows are deleted from the event loop, which a test does not run.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(2);
-    }
-    return done();
-}
+using ::WaitUntil;
 
 constexpr int kCellWidth = 10, kLineHeight = 20, kOrigin = 6;
 

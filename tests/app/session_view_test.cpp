@@ -548,8 +548,7 @@ int DeadPort() {
 TEST_F(TwoSessions, FailedNewConnectionLeavesThePreviousSessionActive) {
     QMdiArea* area = Frame()->MdiArea();
     area->setActiveSubWindow(a->Frame());
-    ProcessEventsFor(20);
-    ASSERT_EQ(GetActiveTermView(), a);
+    ASSERT_TRUE(WaitUntil([&] { return GetActiveTermView() == a; }));
     const QList<QMdiSubWindow*> stacking = area->subWindowList(QMdiArea::StackingOrder);
 
     const std::string dead = std::to_string(DeadPort());
@@ -568,7 +567,7 @@ TEST_F(TwoSessions, FailedNewConnectionLeavesThePreviousSessionActive) {
         EXPECT_FALSE(g_pDocTemplate->OpenDocumentFile(nullptr, TRUE)) << port;
         CDialogHostname::SetRunner(nullptr);
         ASSERT_TRUE(WaitUntil([&] { return area->subWindowList().size() == 2; })) << port;
-        ProcessEventsFor(20);
+        WaitUntil([&] { return GetActiveTermView() == a && QApplication::focusWidget() == a; });
         EXPECT_EQ(GetActiveTermView(), a) << port;
         EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder), stacking) << port;
         EXPECT_TRUE(a->Frame()->isVisible()) << port;
@@ -587,8 +586,8 @@ TEST_F(SessionView, KeyboardReturnsToTheSessionAfterDialogsAndBoxes) {
     host.negotiate().start();
     CVardaView* view = OpenWithDialog(host.port(), "Unisys T27");
     ASSERT_TRUE(view && view->m_connected) << host.scriptError();
-    ProcessEventsFor(20);
-    ASSERT_EQ(QApplication::focusWidget(), view) << "a new session window has the keyboard";
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == view; }))
+        << "a new session window has the keyboard";
     theApp.m_uppercaseInput = 0;
     CMacro* store = theApp.m_pMacro;
     store->CreateMacro(MacroName(5))->number = 5;
@@ -637,8 +636,7 @@ TEST_F(SessionView, KeyboardReturnsToTheSessionAfterDialogsAndBoxes) {
         // The user was last in the menu bar.
         Frame()->MenuBarFor(IDR_SESSIONTYPE)->setFocus();
         step.run();
-        ProcessEventsFor(20);
-        EXPECT_EQ(QApplication::focusWidget(), view) << step.what;
+        EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == view; })) << step.what;
         if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, "k");
     }
     ASSERT_TRUE(store->FindByNumber(5));
@@ -763,8 +761,17 @@ TEST_F(ShellTest, DefaultConnectionsOpenAtTheirSizeAndCascade) {
     ASSERT_TRUE(Start());
     QMdiArea* area = Frame()->MdiArea();
     ASSERT_EQ(area->subWindowList().size(), 2);
-    ProcessEventsFor(300);
     const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
+    // Sized once each view knows its cells.
+    WaitUntil([&] {
+        for (QMdiSubWindow* window : windows) {
+            auto* view = qobject_cast<CVardaView*>(window->widget());
+            if (!view || view->m_cellWidth == 0 || view->width() < 81 * view->m_cellWidth ||
+                view->height() < 26 * view->m_lineHeight)
+                return false;
+        }
+        return windows[0]->pos() != windows[1]->pos();
+    });
     for (QMdiSubWindow* window : windows) {
         auto* view = qobject_cast<CVardaView*>(window->widget());
         ASSERT_TRUE(view);
@@ -833,7 +840,15 @@ TEST_F(SessionView, DefaultToolbarsShowEveryButton) {
     ASSERT_TRUE(view && view->m_connected) << host.scriptError();
     Frame()->showNormal();
     Frame()->resize(1000, 720);
-    ProcessEventsFor(100);
+    // Laid out once every button of the visible bars shows.
+    WaitUntil([&] {
+        for (CHiResToolBar* bar : {Frame()->m_wndToolBar, Frame()->m_wndHostBar, Frame()->m_wndMacroBar})
+            for (QAction* action : bar->ButtonActions())
+                if (!bar->isVisible() || !bar->widgetForAction(action) ||
+                    !bar->widgetForAction(action)->isVisible())
+                    return false;
+        return true;
+    });
     ASSERT_TRUE(Frame()->m_wndToolBar->m_largeIcons && Frame()->m_wndToolBar->m_textLabels);
     for (CHiResToolBar* bar : {Frame()->m_wndToolBar, Frame()->m_wndHostBar, Frame()->m_wndMacroBar}) {
         ASSERT_TRUE(bar->isVisible()) << bar->windowTitle().toStdString();

@@ -14,11 +14,14 @@
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline void ProcessEventsFor(int ms) {
@@ -28,15 +31,39 @@ inline void ProcessEventsFor(int ms) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// Runs the event loop until the condition holds or the deadline passes; the deadline is generous so that
+// a loaded machine is only slower, never wrong.
+template <typename Condition> bool WaitUntil(Condition done, int ms = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Closed windows are deleted from the event loop, which a test does not run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
 struct ShellTest : ::testing::Test {
     QTemporaryDir dir;
     std::vector<MessageBoxCall> boxes;
     int answer = IDYES;
+    // The process's own values, put back when the test ends: later tests of the process must not write
+    // into this test's folder once it is gone.
+    std::vector<std::pair<const char*, std::optional<std::string>>> savedEnvironment;
 
     std::string Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
 
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "QVAUTH_REGISTRY_FILE",
+                                 "XDG_RUNTIME_DIR"}) {
+            const char* value = std::getenv(name);
+            savedEnvironment.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        // The trace level a fresh process starts with; an earlier start in this process may have read 0.
+        g_debugLevel = 1;
         setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
         setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
         setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
@@ -74,6 +101,15 @@ struct ShellTest : ::testing::Test {
     void TearDown() override {
         Stop();
         SetMessageBoxHook(nullptr);
+        for (const auto& [name, value] : savedEnvironment) {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+        // The log opens again where the process's own state folder says.
+        CVardaApp::ReadLogPathSetting();
+        g_logReopen = 1;
     }
 
     bool Start(std::vector<std::string> words = {}) {

@@ -245,11 +245,8 @@ TEST_F(ShellTest, ADocumentThatCannotOpenLeavesTheMainWindowRunning) {
     EXPECT_EQ(boxes[0].text, QStringLiteral("I was unable to connect to the host."));
     for (const QString& title : titlesAtBox)
         EXPECT_FALSE(title.contains(QStringLiteral("Connected"))) << title.toStdString();
-    for (int i = 0; i < 100 && !Frame()->MdiArea()->subWindowList().isEmpty(); ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProcessEventsFor(10);
-    }
-    EXPECT_TRUE(Frame()->MdiArea()->subWindowList().isEmpty()) << "the failed window closed";
+    EXPECT_TRUE(WaitUntil([&] { return Frame()->MdiArea()->subWindowList().isEmpty(); }))
+        << "the failed window closed";
     EXPECT_TRUE(Frame()->isVisible()) << "the main window stays";
     EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Terminal Emulator"));
 }
@@ -271,8 +268,7 @@ TEST_F(ShellTest, SecondStartRaisesTheFirstAndEnds) {
     ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second copy must end by itself";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    ProcessEventsFor(50);
-    EXPECT_FALSE(Frame()->isMinimized()) << "the first copy's window came back";
+    EXPECT_TRUE(WaitUntil([&] { return !Frame()->isMinimized(); })) << "the first copy's window came back";
     EXPECT_EQ(read_text(Path("registry")), registryBefore) << "the second copy registered nothing";
 }
 
@@ -390,11 +386,7 @@ TEST_F(ShellTest, TerminationAndLogoutSaveLikeExit) {
             ASSERT_EQ(::raise(SIGTERM), 0);
         else
             theApp.EndSession(); // what the session manager's commit request calls
-        for (int i = 0; i < 200 && frame; ++i) {
-            ProcessEventsFor(10);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        ASSERT_TRUE(frame.isNull()) << how << ": the frame closed";
+        ASSERT_TRUE(WaitUntil([&] { return frame.isNull(); })) << how << ": the frame closed";
         theApp.m_pMainWnd = nullptr;
         theApp.ExitInstance();
         EXPECT_NE(ProfileValue("Settings", "WindowPos"), "<none>") << how;

@@ -1,5 +1,6 @@
 #include "engine_fixture.h"
 
+#include <cstdlib>
 #include <regex>
 #include <sys/stat.h>
 
@@ -175,13 +176,18 @@ TEST_F(Log, FormattedLinesAreBounded) {
 }
 
 TEST_F(Log, DefaultLocationIsAPerUserStateFolder) {
+    const char* before = std::getenv("XDG_STATE_HOME");
+    const std::string saved = before ? before : "";
     setenv("XDG_STATE_HOME", m_dir.c_str(), 1);
     EXPECT_EQ(DefaultLogPath(), m_dir + "/qvauth/Tov.Log");
     g_logPath[0] = 0;
     g_logReopen = 1;
     WriteLogLine("default place");
     EXPECT_TRUE(Exists(m_dir + "/qvauth/Tov.Log"));
-    unsetenv("XDG_STATE_HOME");
+    if (before)
+        setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
 }
 
 } // namespace

@@ -232,7 +232,7 @@ TEST_F(MacroManager, IndicatorStandsAndBlinks) {
     auto [first, firstText] = look();
     EXPECT_EQ(first, QColor(255, 0, 0));
     EXPECT_GT(firstText, 50) << "the words show on red";
-    ProcessEventsFor(700);
+    WaitUntil([&] { return look().first != first; });
     auto [second, secondText] = look();
     EXPECT_EQ(second, QColor(0, 0, 0));
     EXPECT_GT(secondText, 50) << "and on black";

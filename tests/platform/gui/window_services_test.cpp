@@ -51,7 +51,10 @@ TEST(Timers, TicksCarryTheirIdUntilKilled) {
     EXPECT_EQ(owner.SetTimer(321, 10), 321u);
     EXPECT_EQ(owner.SetTimer(555, 10), 555u);
     EXPECT_EQ(owner.SetTimer(0, 10), 0u);
-    process_events_for(120);
+    QElapsedTimer clock;
+    clock.start();
+    while (std::count(ticks.begin(), ticks.end(), 555u) < 3 && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(owner.IsActive(321));
     EXPECT_TRUE(owner.IsActive(555));
     EXPECT_EQ(std::count(ticks.begin(), ticks.end(), 321u), 1);
@@ -130,10 +133,10 @@ TEST(SingleInstance, AnotherCopyRaisesTheRegisteredWindow) {
     // The asking side blocks, so it runs in a second process in real use; here the answer comes from this
     // process's event loop while a helper thread asks.
     bool answered = false;
-    std::thread asker([&] { answered = ActivateWindowOfClass(name, 2000); });
+    std::thread asker([&] { answered = ActivateWindowOfClass(name, 10000); });
     QElapsedTimer clock;
     clock.start();
-    while (activations == 0 && clock.elapsed() < 3000)
+    while (activations == 0 && clock.elapsed() < 15000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     process_events_for(50);
     asker.join();
