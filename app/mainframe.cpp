@@ -41,6 +41,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
 #include <malloc.h>
 
 const UINT g_statusIndicators[9] = {ID_SEPARATOR,         ID_INDICATOR_TERMTYPE, ID_INDICATOR_COL,
@@ -365,6 +366,26 @@ void CMainFrame::AddMenuImages() {
             for (QAction* action : m_router->ActionsFor(command))
                 action->setIcon(icon);
         }
+}
+
+QMenu* CMainFrame::createPopupMenu() {
+    // The framework's own menu would toggle every bar and dock past the commands' rules, the menu bar
+    // itself included.
+    const std::vector<MenuEntry>& entries = LoadMenuResource(m_activeMenu);
+    auto view = std::find_if(entries.begin(), entries.end(), [](const MenuEntry& entry) {
+        return entry.kind == MenuEntry::Popup &&
+               QString::fromLatin1(entry.text).remove(QLatin1Char('&')) == QLatin1String("View");
+    });
+    if (view == entries.end()) return nullptr;
+    auto* menu = new QMenu(this);
+    for (auto it = std::next(view); it != entries.end() && it->kind != MenuEntry::EndPopup; ++it) {
+        if (it->kind == MenuEntry::Separator)
+            menu->addSeparator();
+        else if (it->kind == MenuEntry::Item)
+            menu->addAction(m_router->CreateAction(it->id, QString::fromLatin1(it->text), menu));
+    }
+    m_router->AttachMenu(menu);
+    return menu;
 }
 
 QMenuBar* CMainFrame::MenuBarFor(UINT menuId) const {

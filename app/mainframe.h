@@ -86,6 +86,10 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
     CWebLinkNode m_globalLinks;
     CWebLinkNode m_userLinks;
 
+    // The menu a right-click on the bars or the dock area offers: the View menu's entries, under the same
+    // enabling rules as the View menu of the menu shown.
+    QMenu* createPopupMenu() override;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -22,6 +22,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -427,6 +429,51 @@ TEST_F(FrameTest, DroppedFilesAreTakenAndIgnored) {
     QApplication::sendEvent(Frame(), &drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_TRUE(Frame()->MdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(FrameTest, RightClickOnTheBarsOffersOnlyTheViewMenu) {
+    // A right-click on an empty part of the toolbar row, as the frame hears it; the open menu, or null.
+    auto rightClick = [this]() -> QMenu* {
+        CHiResToolBar* bar = Frame()->m_wndToolBar;
+        QPoint at(bar->width() - 3, bar->height() / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+        QApplication::sendEvent(bar, &event);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    auto entries = [](QMenu* menu) {
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << (a->isSeparator() ? QStringLiteral("-")
+                                       : a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)")));
+        return texts;
+    };
+    const QStringList view{"&Status Bar",          "-", "&File/Host Toolbar",
+                           "&Macro Toolbar (off)", "-", "&Large Icons",
+                           "&Text Labels",         "-", "Display Splash Screen"};
+
+    QMenu* menu = rightClick();
+    ASSERT_TRUE(menu) << "the View menu's entries";
+    EXPECT_EQ(entries(menu), view) << "no session: the Macro toolbar cannot be switched on";
+    menu->close();
+    QApplication::processEvents();
+
+    // With a session open the same rules as the View menu's: the Macro toolbar can be switched.
+    OpenSession(2);
+    Frame()->m_openSessions = 1;
+    menu = rightClick();
+    ASSERT_TRUE(menu);
+    QStringList withSession = view;
+    withSession[3] = "&Macro Toolbar";
+    withSession[8] = "Display &Splash Screen";
+    EXPECT_EQ(entries(menu), withSession);
+    // Its entries carry the commands themselves.
+    for (QAction* a : menu->actions())
+        if (a->text() == "&File/Host Toolbar") a->trigger();
+    menu->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(Frame()->m_wndToolBar->isVisibleTo(Frame()));
+    for (QMenuBar* bar : {Frame()->MenuBarFor(IDR_MAINFRAME), Frame()->MenuBarFor(IDR_SESSIONTYPE)})
+        EXPECT_TRUE(bar->parentWidget()->isVisibleTo(Frame())) << "the menu bar stays";
 }
 
 } // namespace
