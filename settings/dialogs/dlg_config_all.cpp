@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -195,6 +196,11 @@ void CDlgConfigAll::OnSelchangedPageTree(QTreeWidgetItem* current, QTreeWidgetIt
         m_switching = false;
         if (!valid) {
             SelectPage(m_pCurrentPage);
+            // A mouse press goes on to select the item it pressed once this returns; the selection comes
+            // back to the page shown after it.
+            QTimer::singleShot(0, this, [this, shown = m_pCurrentPage] {
+                if (shown == m_pCurrentPage) SelectPage(shown);
+            });
             return;
         }
     }

@@ -241,6 +241,23 @@ TEST_F(ConfigDialog, APageIsLeftOnlyWithValidValues) {
     EXPECT_EQ(boxes.size(), 1u);
 }
 
+TEST_F(ConfigDialog, RefusedPageChangeByMouseKeepsTheTreeOnTheShownPage) {
+    Open();
+    Choose(CDlgConfigEmulationMisc::IDD);
+    dialog->m_pMiscPage->ControlAs<QLineEdit>(CDlgConfigEmulationMisc::IDC_DEBUG_LEVEL)->setText("12");
+    QTreeWidget* tree = dialog->m_wndTree;
+    QTreeWidgetItem* font = dialog->ItemOf(Page(CDlgConfigFont::IDD));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(font).center());
+    QApplication::processEvents();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Please enter an integer between 0 and 9."}));
+    EXPECT_EQ(Current(), CDlgConfigEmulationMisc::IDD);
+    EXPECT_EQ(tree->currentItem()->text(0), "Miscellaneous");
+    QStringList selected;
+    for (QTreeWidgetItem* item : tree->selectedItems())
+        selected << item->text(0);
+    EXPECT_EQ(selected, QStringList{"Miscellaneous"}) << "the highlight stays with the page shown";
+}
+
 TEST_F(ConfigDialog, CancelAppliesNothingButKeepsSavedSchemes) {
     Open();
     dialog->m_pT27Page->ControlAs<QCheckBox>(CDlgConfigT27::IDC_CANDE_EDITING)->setChecked(true);
