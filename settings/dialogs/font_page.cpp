@@ -90,7 +90,16 @@ void CDlgConfigFont::BuildControls() {
         OnSampleChange();
     });
     connect(m_boldBox, &QCheckBox::clicked, this, [this] { OnSampleChange(); });
-    connect(m_sizeEdit, &QLineEdit::textEdited, this, [this] { OnEditchangeSize(); });
+    connect(m_sizeEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // The list marks the typed size when it offers it, and nothing when it does not.
+        QSignalBlocker blocker(m_sizes);
+        QList<QListWidgetItem*> found = m_sizes->findItems(text, Qt::MatchExactly);
+        if (found.isEmpty())
+            m_sizes->setCurrentRow(-1);
+        else
+            m_sizes->setCurrentItem(found.front());
+        OnEditchangeSize();
+    });
 }
 
 bool CDlgConfigFont::OnInitDialog() {
@@ -176,14 +185,16 @@ void CDlgConfigFont::UpdateSampleFont(bool takeTypedSize) {
     if (m_wndSample) m_wndSample->update();
 }
 
+// The size field always holds the size the page shows: a chosen entry is copied into it, a typed size
+// stays in it when the face or Bold changes. The sample and OK take that size.
 void CDlgConfigFont::OnSelchangeFace() {
     QListWidgetItem* face = m_faces->currentItem();
     if (face) FillSizeList(face->text().toLatin1().toStdString());
-    UpdateSampleFont(false);
+    UpdateSampleFont(true);
 }
 
 void CDlgConfigFont::OnSampleChange() {
-    UpdateSampleFont(false);
+    UpdateSampleFont(true);
 }
 
 void CDlgConfigFont::OnEditchangeSize() {

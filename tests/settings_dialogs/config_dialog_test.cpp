@@ -526,6 +526,33 @@ TEST_F(ConfigDialog, FontPageChoosesFaceSizeAndTypedSize) {
     EXPECT_EQ(host.applied.lfWeight, 700);
 }
 
+TEST_F(ConfigDialog, TypedSizeIsWhatTheSampleAndOkUse) {
+    Open();
+    Choose(CDlgConfigFont::IDD);
+    CDlgConfigFont* page = dialog->m_pFontPage;
+    auto* faces = page->ControlAs<QListWidget>(CDlgConfigFont::IDC_FACE);
+    auto* sizes = page->ControlAs<QListWidget>(CDlgConfigFont::IDC_SIZE);
+    auto* edit = page->ControlAs<QLineEdit>(CDlgConfigFont::IDC_SIZE_EDIT);
+    ASSERT_GE(faces->count(), 2) << "two installed fixed-pitch faces";
+    faces->setCurrentRow(0);
+    sizes->setCurrentItem(sizes->findItems("10", Qt::MatchExactly).value(0));
+    edit->selectAll();
+    QTest::keyClicks(edit, "13");
+    EXPECT_EQ(sizes->currentItem(), nullptr) << "the list offers no 13 and marks nothing";
+
+    // Another face, then Bold: the field still reads 13, and so do the sample and OK.
+    QTest::mouseClick(faces->viewport(), Qt::LeftButton, {}, faces->visualItemRect(faces->item(1)).center());
+    ASSERT_EQ(faces->currentRow(), 1);
+    EXPECT_EQ(edit->text(), "13");
+    EXPECT_EQ(page->m_logFont.lfHeight, PointsToPixels(13, g_logPixelsY));
+    page->ControlAs<QCheckBox>(CDlgConfigFont::IDC_BOLD)->click();
+    EXPECT_EQ(page->m_logFont.lfHeight, PointsToPixels(13, g_logPixelsY));
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(host.applied.lfHeight, PointsToPixels(13, g_logPixelsY));
+    EXPECT_STREQ(host.applied.lfFaceName, faces->item(1)->text().toLatin1().constData());
+    EXPECT_EQ(host.applied.lfWeight, 700);
+}
+
 TEST_F(ConfigDialog, RemovingPagesDeactivatesAndDestroysThem) {
     Open();
     QPointer<TVisualStackedPage> misc = dialog->m_pMiscPage;
