@@ -1,13 +1,12 @@
 #include "key_desc_wnd.h"
 
+#include "gui_placement.h"
 #include "key_maps.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
-#include <QScreen>
 
 #include <algorithm>
 #include <string>
@@ -94,7 +93,9 @@ void ShowKeyMappingsWindow(int keyMapIndex) {
     window->m_keyMapIndex = keyMapIndex;
     g_pKeyDescWnd = window;
     window->setWindowTitle(title);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    window->setGeometry(KeyDescWindowRect(screen ? screen->geometry() : QRect(0, 0, 1024, 768)));
+    // The rectangle is the whole window's, title bar included, on the screen of the main window.
+    QWidget* mainWindow = ProgramMainWindow();
+    const QRect area = ScreenAreaOf(mainWindow);
+    PlaceNewWindow(window, KeyDescWindowRect(area), area, mainWindow);
     window->showNormal();
 }

@@ -31,8 +31,8 @@ extern CWndKeyDesc* g_pKeyDescWnd;
 
 // "Unisys T27 Key Mappings" and the like; empty for an index outside the three maps.
 QString KeyMappingsTitle(int keyMapIndex);
-// Where a new window goes on a screen: a third of its width (at least 380 pixels) against its right edge,
-// a quarter of its height, 8 pixels from the top.
+// Where a new window, title bar and borders included, goes on a screen: a third of its width (at least 380
+// pixels) against its right edge, a quarter of its height, 8 pixels from the top.
 QRect KeyDescWindowRect(const QRect& screen);
 // Shows the listing of a key map, in the open window when there is one.
 void ShowKeyMappingsWindow(int keyMapIndex);

@@ -1,11 +1,15 @@
 #include "gui_help.h"
 
+#include "gui_placement.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTextBrowser>
 
 namespace {
+constexpr int kHelpWidth = 760;
+constexpr int kHelpHeight = 640;
 HelpOpenHook g_helpHook;
 QString g_helpFile;
 QPointer<QTextBrowser> g_helpWindow;
@@ -49,7 +53,13 @@ bool ShowHelpWindow(const QUrl& url) {
         g_helpWindow->setAttribute(Qt::WA_QuitOnClose, false);
         // Links within the page and to pages beside it open here; web links go to the desktop's browser.
         g_helpWindow->setOpenExternalLinks(true);
-        g_helpWindow->resize(760, 640);
+        // Centred on the main window's screen, and no larger than it.
+        QWidget* mainWindow = ProgramMainWindow();
+        const QRect area = ScreenAreaOf(mainWindow ? mainWindow : owner);
+        const QMargins margins = DecorationMargins(g_helpWindow, mainWindow ? mainWindow : owner);
+        QRect frame(QPoint(), QSize(kHelpWidth, kHelpHeight).grownBy(margins));
+        frame.moveCenter(area.center());
+        g_helpWindow->setGeometry(ClientRectInArea(frame, margins, area));
         QObject::connect(g_helpWindow, &QTextBrowser::sourceChanged, g_helpWindow, [] {
             const QString title = g_helpWindow->documentTitle();
             g_helpWindow->setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : title);

@@ -101,7 +101,10 @@ TEST_F(KeyMappingCommands, FirstCommandOpensTheWindow) {
     QApplication::processEvents();
     EXPECT_TRUE(g_pKeyDescWnd->isVisible());
     EXPECT_EQ(g_pKeyDescWnd->windowTitle(), "Unisys T27 Key Mappings");
-    EXPECT_EQ(g_pKeyDescWnd->geometry(), KeyDescWindowRect(QGuiApplication::primaryScreen()->geometry()));
+    // The rectangle is the whole window's: its title bar is on the screen, 8 pixels from the top.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(g_pKeyDescWnd->frameGeometry(), KeyDescWindowRect(area));
+    EXPECT_TRUE(area.contains(g_pKeyDescWnd->frameGeometry()));
     EXPECT_EQ(Shown().substr(0, 42), "F8\tToggle Forms Mode\nF9\tSpecify\nF10\tLocal ");
     EXPECT_EQ(Shown(), Listing(KEYMAP_T27));
     EXPECT_TRUE(g_pKeyDescWnd->m_pEdit->isReadOnly());

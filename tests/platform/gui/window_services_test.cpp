@@ -2,6 +2,7 @@
 #include "gui_help.h"
 #include "gui_instance.h"
 #include "gui_messagebox.h"
+#include "gui_placement.h"
 #include "gui_timers.h"
 #include "messages.h"
 
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMainWindow>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
@@ -342,6 +344,66 @@ TEST(Help, OwnWindowShowsThePageAndFollowsItsLinks) {
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+    SetHelpFile(QString());
+}
+
+TEST(Placement, FrameLiesWhollyInTheArea) {
+    const QMargins titled(4, 24, 4, 4);
+    const struct {
+        QRect frame;
+        QMargins margins;
+        QRect area;
+        QRect client;
+    } cases[] = {
+        // Against the right edge, 8 pixels down: the title bar starts at 8, the client below it.
+        {QRect(854, 8, 426, 256), titled, QRect(0, 0, 1280, 1024), QRect(858, 32, 418, 228)},
+        // Reaching below the bottom: moved up until the lower border is on the screen.
+        {QRect(256, 399, 768, 668), titled, QRect(0, 0, 1280, 1024), QRect(260, 380, 760, 640)},
+        // Larger than the area: as large as the area.
+        {QRect(-50, -20, 900, 700), QMargins(), QRect(0, 0, 800, 600), QRect(0, 0, 800, 600)},
+        // A second screen to the right, with a panel at its top.
+        {QRect(100, 0, 400, 300), titled, QRect(1280, 30, 1024, 738), QRect(1284, 54, 392, 272)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClientRectInArea(c.frame, c.margins, c.area), c.client)
+            << c.frame.x() << "," << c.frame.y();
+}
+
+// Help opens on the screen of the main window and wholly on it, also when the dialog that asks for it
+// sits low on the screen.
+TEST(Help, WindowOpensWhollyOnTheMainWindowsScreen) {
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("help.html"));
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html><head><title>Help</title></head><body><h1 id=\"contents\">Contents</h1></body></html>");
+    file.close();
+    SetHelpFile(page);
+    SetHelpOpenHook(nullptr);
+
+    QMainWindow main;
+    main.setGeometry(20, 40, 500, 300);
+    main.show();
+    EXPECT_EQ(ProgramMainWindow(), &main);
+    const QRect area = ScreenAreaOf(&main);
+    ASSERT_GT(area.height(), 0);
+
+    QDialog dialog(&main);
+    dialog.setGeometry(area.left() + 40, area.bottom() - 260, 300, 200);
+    QRect frame, client;
+    QTimer::singleShot(0, &dialog, [&] {
+        ASSERT_TRUE(WinHelp(QStringLiteral("contents")));
+        QApplication::processEvents();
+        frame = HelpWindow()->frameGeometry();
+        client = HelpWindow()->geometry();
+        HelpWindow()->close();
+        dialog.reject();
+    });
+    dialog.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area.contains(frame)) << frame.y() << "+" << frame.height() << " on " << area.height();
+    EXPECT_EQ(client.size(), QSize(760, 640).boundedTo(area.size() - (frame.size() - client.size())));
+    EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1) << "centred on the screen";
     SetHelpFile(QString());
 }
 
