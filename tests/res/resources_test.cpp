@@ -1,6 +1,8 @@
 #include "resources.h"
 
+#include <QFile>
 #include <QString>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,26 @@ TEST(Menus, PopupsAreBalanced) {
         }
         EXPECT_EQ(depth, 0) << menu;
     }
+}
+
+// The help page speaks of every menu and entry the program has, by the names the menus show.
+TEST(HelpPage, NamesEveryMenuAndEntry) {
+    QFile file(QStringLiteral(QVAUTH_HELP_PAGE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(file.readAll()));
+    const QString text = document.toPlainText().simplified();
+    for (UINT menu : {IDR_MAINFRAME, IDR_SESSIONTYPE})
+        for (const MenuEntry& e : LoadMenuResource(menu)) {
+            if (e.kind != MenuEntry::Item && e.kind != MenuEntry::Popup) continue;
+            // The twelve Play entries are named as a range.
+            if (e.kind == MenuEntry::Item && e.id > ID_PLAY_MACRO_FIRST && e.id < ID_PLAY_MACRO_LAST)
+                continue;
+            QString name = QString::fromLatin1(e.text).section(QLatin1Char('\t'), 0, 0);
+            name.remove(QLatin1Char('&'));
+            if (name.endsWith(QLatin1String("..."))) name.chop(3);
+            EXPECT_TRUE(text.contains(name)) << name.toStdString();
+        }
 }
 
 TEST(Accelerators, MainFrameTable) {
