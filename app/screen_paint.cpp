@@ -166,6 +166,8 @@ void PaintT27Picture(const struct_paint_input& in, const struct_paint_colors& co
     const int cols = out->columns;
 
     if (haveScreen) {
+        char shown[SCREEN_CELLS];
+        ShownScreenText(TT_TD830, in.screen, out->rows, cols, shown);
         int a = 0;
         cell_colors current = pal.state(0);
         for (int row = 0; row < out->rows; ++row) {
@@ -175,9 +177,10 @@ void PaintT27Picture(const struct_paint_input& in, const struct_paint_colors& co
                     BYTE b = static_cast<BYTE>(text[column]);
                     struct_paint_cell* cell = &out->At(row, column);
                     bool inside = sel.contains(row, column);
+                    BYTE character = static_cast<BYTE>(shown[row * cols + column]);
                     if (sel.rowSelected(row) && column == sel.left) {
-                        // Where the selection starts the byte shows as it is, whatever it codes.
-                        set_cell(cell, b, pal.selection());
+                        // Where the selection starts the cell shows its character, whatever it codes.
+                        set_cell(cell, character, pal.selection());
                         continue;
                     }
                     switch (b) {
@@ -220,7 +223,7 @@ void PaintT27Picture(const struct_paint_input& in, const struct_paint_colors& co
                         current = pal.state(a);
                         break;
                     }
-                    default: set_cell(cell, (pal.mono() && (a & PA_SECURE)) ? ' ' : b, current); break;
+                    default: set_cell(cell, character, current); break;
                     }
                     if (inside) {
                         cell_colors s = pal.selection();
@@ -267,6 +270,8 @@ void Paint3270Picture(const struct_paint_input& in, const struct_paint_colors& c
     }
     selection_box sel = selection_of(in);
     const int cols = out->columns;
+    char shown[SCREEN_CELLS];
+    ShownScreenText(TT_IBM3270, in.screen, out->rows, cols, shown);
     int a = 0;
     bool nulRun = false;
     cell_colors current = pal.state(0);
@@ -294,7 +299,7 @@ void Paint3270Picture(const struct_paint_input& in, const struct_paint_colors& c
                     nulRun = false;
                     current = pal.state(a);
                 }
-                set_cell(cell, (pal.mono() && (a & PA_SECURE)) ? ' ' : b, current);
+                set_cell(cell, static_cast<BYTE>(shown[row * cols + column]), current);
             }
             if (sel.contains(row, column)) {
                 cell_colors s = pal.selection();
@@ -321,6 +326,8 @@ void Paint5250Picture(const struct_paint_input& in, const struct_paint_colors& c
     out->lastRow = out->rows - 1;
     const int cols = out->columns;
     const int size = out->rows * cols;
+    char shown[SCREEN_CELLS];
+    ShownScreenText(TT_IBM5250, in.screen, out->rows, cols, shown);
     cell_colors current = pal.state(0);
     int a = 0;
     for (int p = 0; p < size; ++p) {
@@ -336,8 +343,7 @@ void Paint5250Picture(const struct_paint_input& in, const struct_paint_colors& c
                 out->cursorColumn <= column + length)
                 current = pal.active(a);
         } else {
-            // Hidden fields keep their characters out of print too.
-            set_cell(cell, (pal.mono() && (a & PA_SECURE)) ? ' ' : b, current);
+            set_cell(cell, static_cast<BYTE>(shown[p]), current);
         }
     }
     selection_box sel = selection_of(in);
@@ -371,6 +377,28 @@ void DelimiterShapePoints(int shape, int x, int y, int w, int h, int p[8]) {
 }
 
 namespace {
+// Windows-1252 characters for the bytes 0x80-0x9F, which the host tables can produce.
+const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+} // namespace
+
+QChar ScreenCharacter(BYTE byte) {
+    if (byte < 32) return QLatin1Char(' ');
+    if (byte >= 0x80 && byte < 0xA0) return QChar(kCp1252High[byte - 0x80]);
+    return QChar(static_cast<char16_t>(byte));
+}
+
+QString ScreenTextToUnicode(const std::string& text) {
+    QString out;
+    out.reserve(static_cast<qsizetype>(text.size()));
+    for (char c : text)
+        out += c == '\n' ? QChar(u'\n') : ScreenCharacter(static_cast<BYTE>(c));
+    return out;
+}
+
+namespace {
 
 // Glyphs of the 256 screen bytes in one font, so a run draws as one glyph run at exact cell positions.
 struct glyph_table {
@@ -380,16 +408,8 @@ struct glyph_table {
     qreal ascent = 0;
 };
 
-// Windows-1252 characters for the bytes 0x80-0x9F, which the host tables can produce.
-const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 QChar display_char(int byte) {
-    if (byte < 32) return QLatin1Char(' ');
-    if (byte >= 0x80 && byte < 0xA0) return QChar(kCp1252High[byte - 0x80]);
-    return QChar(static_cast<char16_t>(byte));
+    return ScreenCharacter(static_cast<BYTE>(byte));
 }
 
 const glyph_table& glyphs_for(const QFont& font) {

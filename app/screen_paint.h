@@ -6,10 +6,19 @@
 #include "app_settings.h"
 #include "engine.h"
 
+#include <QChar>
+#include <QString>
+
+#include <string>
 #include <vector>
 
 class QFont;
 class QPainter;
+
+// The character a screen byte draws as (bytes below 32 as a blank, 0x80-0x9F by the Windows-1252 table),
+// and a screen text with LF line ends in those characters: what the clipboard gets is what the screen shows.
+QChar ScreenCharacter(BYTE byte);
+QString ScreenTextToUnicode(const std::string& text);
 
 // The colours the painters use, copied from the application's colour tables.
 struct struct_paint_colors {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 const char* const kClipboardOpenFailed = "Cannot open the Clipboard";
 const char* const kClipboardSetFailed = "Unable to set Clipboard data";
@@ -46,21 +47,21 @@ bool IsDrag(int downX, int downY, int x, int y) {
     return std::abs(x - downX) > 1 || std::abs(y - downY) > 1;
 }
 
-std::string SelectionText(const struct_selection& s, const char* screen, int rows) {
+std::string SelectionText(const struct_selection& s, int termType, const char* screen, int rows) {
     rows = screen_rows(rows);
     int left, top, right, bottom;
     if (!screen || rows < 1 || !GetSelectionBounds(s, rows, &left, &top, &right, &bottom))
         return std::string();
     // An end beyond the clamping range (or before the screen) is no block on this screen.
     if (left < 0 || top < 0 || right >= SELECTION_COLUMNS || bottom >= rows) return std::string();
+    std::vector<char> shown(SCREEN_CELLS);
+    ShownScreenText(termType, screen, rows, SELECTION_COLUMNS, shown.data());
     std::string text;
     text.reserve(SELECTION_TEXT_MAX);
     for (int row = top; row <= bottom; ++row) {
         // The line end of this desktop's clipboard; Paste takes CR LF and CR as well.
         if (row > top) text += '\n';
-        const char* cells = screen + row * SELECTION_COLUMNS;
-        for (int col = left; col <= right; ++col)
-            text += cells[col] == 0 ? ' ' : cells[col];
+        text.append(shown.data() + row * SELECTION_COLUMNS + left, static_cast<size_t>(right - left + 1));
     }
     return text;
 }

@@ -35,9 +35,10 @@ void PointToClampedCell(const CCellMetrics& m, int x, int y, int* col, int* row)
 // A drag: the end cell follows the mouse only once it is more than 1 pixel away from the press.
 bool IsDrag(int downX, int downY, int x, int y);
 
-// The clipboard text of the block: each row right - left + 1 characters (NUL cells as blanks), rows parted
-// by LF. Empty when there is no selection, when it reaches past the screen or there is no screen.
-std::string SelectionText(const struct_selection& s, const char* screen, int rows);
+// The clipboard text of the block on a screen of the terminal type: each row right - left + 1 cells as the
+// screen shows them (blanks for NUL, code and attribute cells and for the cells of hidden fields), rows
+// parted by LF. Empty when there is no selection, when it reaches past the screen or there is no screen.
+std::string SelectionText(const struct_selection& s, int termType, const char* screen, int rows);
 
 // The whole standard screen: columns 0 to 79 of rows 0 to 23.
 void SelectAll(struct_selection* s);

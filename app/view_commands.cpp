@@ -144,7 +144,7 @@ std::string CVardaView::GetSelectionText(int* left, int* top) const {
     char* screen = nullptr;
     char* status = nullptr;
     if (!m_pConn || GetScreenPointers(m_pConn, &screen, &status) != 0) return std::string();
-    return SelectionText(Selection(), screen, m_pConn->rows);
+    return SelectionText(Selection(), GetTermType(m_slot), screen, m_pConn->rows);
 }
 
 void CVardaView::PutTextOnClipboard(const std::string& text) {
@@ -153,7 +153,7 @@ void CVardaView::PutTextOnClipboard(const std::string& text) {
         AfxMessageBox(QString::fromLatin1(kClipboardOpenFailed));
         return;
     }
-    QString value = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    QString value = ScreenTextToUnicode(text);
     clipboard->setText(value);
     if (clipboard->text() != value) AfxMessageBox(QString::fromLatin1(kClipboardSetFailed));
 }

@@ -262,6 +262,21 @@ int ReadTCP(struct_conn* conn, int seconds, int microseconds, int* bytesRead) {
     return n == 0 ? RD_CLOSED : RD_OK;
 }
 
+int LocalModePoll(struct_conn* conn) {
+    if (!conn || conn->sock == INVALID_SOCKET || !conn->connected) return RD_LOCAL;
+    int closed = wsa_peer_closed(conn->sock);
+    if (closed == 0) return RD_LOCAL;
+    if (closed > 0) {
+        if (conn->traceLevel)
+            LogPrintf("Host closed the connection of slot %d while in local mode", conn->slot);
+        return RD_CLOSED;
+    }
+    int err = WSAGetLastError();
+    if (conn->traceLevel)
+        LogPrintf("Connection of slot %d failed while in local mode, error %d", conn->slot, err);
+    return err;
+}
+
 int ReceiveScreen(struct_conn* conn, int timeoutMs, int* consumed) {
     int seconds, microseconds;
     if (timeoutMs < 0) {
@@ -282,7 +297,8 @@ int ReceiveScreen(struct_conn* conn, int timeoutMs, int* consumed) {
     for (;;) {
         if (!st || st->determinedPage == 0) {
             if (consumed) *consumed = consumedCount;
-            return RD_LOCAL;
+            // Host data waits for Receive mode; a host that has gone ends the session all the same.
+            return LocalModePoll(conn);
         }
         bool progress = false;
         struct_host_record* record = &conn->hostRecord;

@@ -140,6 +140,9 @@ int StartNewConnection(int* traceLevel, const char* host, int emulation, const c
 int MakeSocketConnection(struct_conn* conn);
 int ReadTCP(struct_conn* conn, int seconds, int microseconds, int* bytesRead);
 int ReceiveScreen(struct_conn* conn, int timeoutMs, int* consumed);
+// The poll of a station in local mode, which reads nothing: RD_LOCAL while the connection is open (host data
+// may wait unread), RD_CLOSED when the host has closed it, a Windows Sockets code when it failed.
+int LocalModePoll(struct_conn* conn);
 void CleanupConn(struct_conn* conn, int force, int newInUse);
 int StampAndTransmitLine(struct_conn* conn);
 // Milliseconds of a monotonic clock, for the engine's bounded waits.
@@ -546,6 +549,12 @@ int BlankScreen(struct_conn* conn);
 void SetFormsMode(struct_conn* conn, int on);
 
 // Screen utilities.
+// What the cells of a screen show as text, for everything that hands the screen to the user or to other
+// programs (painting, selection, clipboard, printing, capture): a visible character as it is, a blank for
+// every cell the screen shows blank (NUL, control and code bytes, IBM attribute positions) and for every
+// cell of a hidden field (T27 secure, IBM non-display), so that no copy or print can disagree with the
+// screen. size = rows x columns cells of screen go to out (at most SCREEN_CELLS); returns the count written.
+int ShownScreenText(int termType, const char* screen, int rows, int columns, char* out);
 void ScreenImage(struct_conn* conn);
 void DumpScreenToFile(struct_conn* conn);
 void EraseToEndOfField(struct_conn* conn);

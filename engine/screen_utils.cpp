@@ -5,6 +5,7 @@
 #include "system.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 int SetConnScreenPointers(struct_conn* conn) {
@@ -19,6 +20,70 @@ int SetConnScreenPointers(struct_conn* conn) {
     conn->screenText = screen;
     conn->statusText = status;
     return 0;
+}
+
+namespace {
+// A byte that draws as a character: not a control code (C0, DEL, or a C1 code that has no character in the
+// screen's 8-bit table).
+bool draws_as_character(BYTE b) {
+    if (b < 32 || b == 0x7F) return false;
+    return b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D;
+}
+
+// T27: a secure code hides the rest of its row up to an end-of-attributes code or a field end.
+void shown_t27(const char* screen, int rows, int columns, char* out) {
+    for (int row = 0; row < rows; ++row) {
+        bool secure = false;
+        for (int column = 0; column < columns; ++column) {
+            int p = row * columns + column;
+            BYTE b = static_cast<BYTE>(screen[p]);
+            if (b == T27_SECURE)
+                secure = true;
+            else if (b == T27_END_ATTRIBUTES || b == T27_RS)
+                secure = false;
+            out[p] = !secure && draws_as_character(b) ? static_cast<char>(b) : ' ';
+        }
+    }
+}
+
+// IBM: a field runs from its attribute to the next one, wrapping from the last position to the first, so
+// the cells before the first attribute belong to the last field.
+void shown_ibm(const char* screen, int size, char* out) {
+    bool hidden = false;
+    for (int p = size - 1; p >= 0; --p) {
+        BYTE b = static_cast<BYTE>(screen[p]);
+        if (b & IBM_ATTR) {
+            hidden = (b & IBM_ATTR_DISPLAY) == IBM_ATTR_NON_DISPLAY;
+            break;
+        }
+    }
+    for (int p = 0; p < size; ++p) {
+        BYTE b = static_cast<BYTE>(screen[p]);
+        if (b & IBM_ATTR) {
+            hidden = (b & IBM_ATTR_DISPLAY) == IBM_ATTR_NON_DISPLAY;
+            out[p] = ' ';
+        } else {
+            out[p] = !hidden && draws_as_character(b) ? static_cast<char>(b) : ' ';
+        }
+    }
+}
+} // namespace
+
+int ShownScreenText(int termType, const char* screen, int rows, int columns, char* out) {
+    if (!screen || !out || rows <= 0 || columns <= 0 || rows > SCREEN_CELLS / columns) return 0;
+    int size = rows * columns;
+    switch (termType) {
+    case TT_TD830: shown_t27(screen, rows, columns, out); break;
+    case TT_IBM3270:
+    case TT_IBM5250: shown_ibm(screen, size, out); break;
+    default:
+        for (int p = 0; p < size; ++p) {
+            BYTE b = static_cast<BYTE>(screen[p]);
+            out[p] = draws_as_character(b) ? static_cast<char>(b) : ' ';
+        }
+        break;
+    }
+    return size;
 }
 
 // The trace's text column translates through Ebc2Asc, so the cells go in as their Asc2Ebc values.
@@ -47,17 +112,18 @@ void DumpScreenToFile(struct_conn* conn) {
     if (rows > SCREEN_CELLS / width) rows = SCREEN_CELLS / width;
     FILE* f = std::fopen("screen.txt", "a");
     if (!f) return;
+    std::vector<char> shown(SCREEN_CELLS);
+    ShownScreenText(GetTermType(conn->slot), page->screen, rows, width, shown.data());
     char when[26];
     FormatCTime(time(nullptr), when);
     std::fprintf(f, "============================= Screen dumped to disk on %s", when);
     char line[width + 2];
     for (int row = 0; row < rows; ++row) {
-        const char* cells = page->screen + row * width;
+        const char* cells = shown.data() + row * width;
         int n = width;
-        while (n > 1 && (cells[n - 1] == ' ' || cells[n - 1] == 0))
+        while (n > 1 && cells[n - 1] == ' ')
             --n;
-        for (int i = 0; i < n; ++i)
-            line[i] = cells[i] == 0 ? ' ' : cells[i];
+        std::memcpy(line, cells, static_cast<size_t>(n));
         line[n] = '\n';
         std::fwrite(line, 1, static_cast<size_t>(n) + 1, f);
     }

@@ -230,6 +230,41 @@ int wsa_recv(SOCKET s, void* buffer, int length) {
     }
 }
 
+int wsa_peer_closed(SOCKET s) {
+    pollfd p{};
+    p.fd = s;
+    p.events = POLLIN | POLLRDHUP;
+    int n;
+    do
+        n = ::poll(&p, 1, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return fail_with_errno();
+    if (n == 0) return 0;
+    if (p.revents & POLLNVAL) {
+        t_lastError = WSAENOTSOCK;
+        return SOCKET_ERROR;
+    }
+    if (p.revents & POLLERR) {
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return fail_with_errno();
+        if (err != 0) {
+            t_lastError = WSAErrorFromErrno(err);
+            return SOCKET_ERROR;
+        }
+    }
+    if (p.revents & (POLLRDHUP | POLLHUP)) return 1;
+    // Readable without a hang-up: a peek of one byte tells data from the end of the stream.
+    char probe;
+    ssize_t r;
+    do
+        r = ::recv(s, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    while (r < 0 && errno == EINTR);
+    if (r == 0) return 1;
+    if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return fail_with_errno();
+    return 0;
+}
+
 int wsa_set_oob_inline(SOCKET s) {
     int on = 1;
     if (::setsockopt(s, SOL_SOCKET, SO_OOBINLINE, &on, sizeof on) != 0) return fail_with_errno();

@@ -90,6 +90,10 @@ constexpr int WSA_SEND_TIMEOUT_MS = 8000;
 // WSAETIMEDOUT (returning the count sent so far when some went).
 int wsa_send(SOCKET s, const void* data, int length, int timeoutMs = WSA_SEND_TIMEOUT_MS);
 int wsa_recv(SOCKET s, void* buffer, int length);
+// Without waiting and without taking any byte from the socket: 1 when the peer has ended its sending (data it
+// sent before may still wait unread), 0 while it may still send, SOCKET_ERROR when the connection failed
+// (reset, for one; WSAGetLastError tells).
+int wsa_peer_closed(SOCKET s);
 
 // Urgent data (a telnet Synch) stays in the byte stream instead of waiting out of band.
 int wsa_set_oob_inline(SOCKET s);

@@ -74,7 +74,7 @@ TEST_F(PainterTest, T27SecureFieldAndItsEnd) {
     ExpectCell(0, 0, 'A', Fore(0), Back(0), "state 0");
     ExpectCell(0, 1, 'B', Fore(0), Back(0), "state 0");
     ExpectCell(0, 2, ' ', colors.secure, colors.secure, "secure code");
-    ExpectCell(0, 3, 'C', colors.secure, colors.secure, "invisible");
+    ExpectCell(0, 3, ' ', colors.secure, colors.secure, "hidden");
     ExpectCell(0, 5, ' ', colors.secure, colors.secure, "RS of a secure field");
     EXPECT_EQ(picture.At(0, 5).shape, SHAPE_NONE);
     ExpectCell(0, 6, 'E', Fore(0), Back(0), "after the field");
@@ -166,7 +166,7 @@ TEST_F(PainterTest, IbmAttributeBytes) {
     Paint3270Picture(in, colors, &picture);
     ExpectCell(0, 0, ' ', Fore(0), Back(0), "attribute cell");
     ExpectCell(0, 1, 'B', Fore(8), Back(8), "bright field");
-    ExpectCell(0, 8, 'H', colors.secure, colors.secure, "non-display field");
+    ExpectCell(0, 8, ' ', colors.secure, colors.secure, "non-display field");
     ExpectCell(0, 15, 'x', Fore(0), Back(0), "plain field");
     // Never-written cells of unattributed areas.
     ExpectCell(0, 16, ' ', Fore(0), colors.uninit, "NUL run");
@@ -216,6 +216,48 @@ TEST_F(PainterTest, MonochromeHidesSecureCharacters) {
     ExpectCell(0, 1, ' ', RGB(0, 0, 0), RGB(255, 255, 255), "3270 secure on paper");
     Paint5250Picture(in, colors, &picture);
     EXPECT_EQ(picture.At(0, 1).character, ' ');
+}
+
+TEST_F(PainterTest, SelectedOrPrintedHiddenFieldsShowNoCharacter) {
+    // Select All over a hidden field with text in it, in colour and on paper: every cell of the field
+    // shows a blank, the selection start on its code included; the text around it shows.
+    struct Case {
+        const char* what;
+        void (*paint)(const struct_paint_input&, const struct_paint_colors&, struct_screen_picture*);
+        std::string row;
+        int first, last; // the hidden cells
+    } const cases[] = {
+        {"T27", PaintT27Picture,
+         "pw:\x19"
+         "SECRET\x17"
+         "ok",
+         3, 10},
+        {"3270", Paint3270Picture,
+         "pw:\x8C"
+         "SECRET\xA0"
+         "ok",
+         3, 10},
+        {"5250", Paint5250Picture,
+         "pw:\x8C"
+         "SECRET\xA0"
+         "ok",
+         3, 10},
+    };
+    for (const Case& c : cases)
+        for (bool mono : {false, true})
+            for (int left : {0, 3, 5}) {
+                SCOPED_TRACE(std::string(c.what) + (mono ? " on paper" : " in colour") + " from column " +
+                             std::to_string(left));
+                std::memset(screen, ' ', sizeof screen);
+                Put(0, 0, c.row);
+                in.monochrome = mono;
+                in.selection = {left, 79, 0, 23};
+                c.paint(in, colors, &picture);
+                for (int column = c.first; column <= c.last; ++column)
+                    EXPECT_EQ(picture.At(0, column).character, ' ') << column;
+                EXPECT_EQ(picture.At(0, 11).character, 'o');
+                if (left == 0) EXPECT_EQ(picture.At(0, 0).character, 'p');
+            }
 }
 
 TEST_F(PainterTest, CursorCellIsInverted) {

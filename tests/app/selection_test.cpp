@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -92,19 +93,19 @@ std::string LetterScreen(int rows) {
 
 TEST(SelectionText, BlockRowsJoinedByLfWithNulsAsBlanks) {
     std::string screen = LetterScreen(24);
-    EXPECT_EQ(SelectionText(Sel(10, 2, 5, 4), screen.data(), 24), "C CCCC\nD DDDD\nE EEEE");
+    EXPECT_EQ(SelectionText(Sel(10, 2, 5, 4), TT_TD830, screen.data(), 24), "C CCCC\nD DDDD\nE EEEE");
     // Trailing blanks are kept.
-    EXPECT_EQ(SelectionText(Sel(77, 0, 79, 0), screen.data(), 24), "AA ");
+    EXPECT_EQ(SelectionText(Sel(77, 0, 79, 0), TT_TD830, screen.data(), 24), "AA ");
 }
 
 TEST(SelectionText, SelectAllOfAStandardScreen) {
     std::string screen = LetterScreen(24);
     struct_selection all;
     SelectAll(&all);
-    std::string text = SelectionText(all, screen.data(), 24);
+    std::string text = SelectionText(all, TT_TD830, screen.data(), 24);
     ASSERT_EQ(text.size(), 1943u);
     // Shorter screens end the block at their last row.
-    EXPECT_EQ(SelectionText(all, screen.data(), 20).size(), 20u * 81 - 1);
+    EXPECT_EQ(SelectionText(all, TT_TD830, screen.data(), 20).size(), 20u * 81 - 1);
     EXPECT_EQ(text.substr(80, 1), "\n");
     EXPECT_EQ(text.substr(81, 6), "BBBBBB");
     EXPECT_EQ(text.substr(1863), std::string(6, 'X') + " " + std::string(72, 'X') + " ");
@@ -112,17 +113,45 @@ TEST(SelectionText, SelectAllOfAStandardScreen) {
 
 TEST(SelectionText, TheTallestScreenFitsWhole) {
     std::string screen = LetterScreen(40);
-    std::string text = SelectionText(Sel(0, 0, 79, 39), screen.data(), 40);
+    std::string text = SelectionText(Sel(0, 0, 79, 39), TT_TD830, screen.data(), 40);
     ASSERT_EQ(text.size(), static_cast<size_t>(SELECTION_TEXT_MAX - 1));
     EXPECT_EQ(text.substr(text.size() - 80), screen.substr(39 * 80, 6) + " " + screen.substr(39 * 80 + 7));
 }
 
 TEST(SelectionText, NothingWithoutSelectionOrScreen) {
     std::string screen = LetterScreen(24);
-    EXPECT_EQ(SelectionText(struct_selection{}, screen.data(), 24), "");
-    EXPECT_EQ(SelectionText(Sel(1, 1, 5, 5), nullptr, 24), "");
+    EXPECT_EQ(SelectionText(struct_selection{}, TT_TD830, screen.data(), 24), "");
+    EXPECT_EQ(SelectionText(Sel(1, 1, 5, 5), TT_TD830, nullptr, 24), "");
     // A block whose bottom row lies past the screen and beyond the clamping range is no block.
-    EXPECT_EQ(SelectionText(Sel(1, 1, 5, 950), screen.data(), 24), "");
+    EXPECT_EQ(SelectionText(Sel(1, 1, 5, 950), TT_TD830, screen.data(), 24), "");
+}
+
+TEST(SelectionText, CopiesWhatTheScreenShows) {
+    // Attribute positions and the cells of a non-display field show blank, and copy so.
+    std::string ibm = "\xA0Password:\x8C"
+                      "SECRET\xB0"
+                      "after";
+    ibm += std::string(80 - ibm.size(), '\0') + std::string(23 * 80, '\0');
+    const std::string ibmShown = " Password:" + std::string(8, ' ') + "after";
+    for (int type : {TT_IBM3270, TT_IBM5250}) {
+        EXPECT_EQ(SelectionText(Sel(0, 0, 22, 1), type, ibm.data(), 24),
+                  ibmShown + "\n" + std::string(23, ' '))
+            << type;
+        struct_selection all;
+        SelectAll(&all);
+        std::string text = SelectionText(all, type, ibm.data(), 24);
+        EXPECT_EQ(text.find("SECRET"), std::string::npos) << type;
+        EXPECT_EQ(
+            std::count_if(text.begin(), text.end(), [](char c) { return c != '\n' && (c < 32 || c > 126); }),
+            0)
+            << type;
+    }
+    // A T27 secure field copies as blanks up to its end of attributes, and the codes around it too.
+    std::string t27 = "pw:\x19"
+                      "SECRET\x17"
+                      "ok" +
+                      std::string(24 * 80 - 13, ' ');
+    EXPECT_EQ(SelectionText(Sel(0, 0, 12, 0), TT_TD830, t27.data(), 24), "pw:" + std::string(8, ' ') + "ok");
 }
 
 TEST(PasteFilter, TypesPrintablesAndLineBreaksOnly) {
@@ -184,10 +213,10 @@ TEST_F(T27Clicks, DoubleClickSelectsTheField) {
     EXPECT_EQ(s.row1, 0);
     EXPECT_EQ(s.col2, 13);
     EXPECT_EQ(s.row2, 0);
-    EXPECT_EQ(SelectionText(s, current()->screen, conn->rows), "aaaa");
+    EXPECT_EQ(SelectionText(s, TT_TD830, current()->screen, conn->rows), "aaaa");
 
     ASSERT_TRUE(SelectFieldAtCell(conn, 41, 12, &s)); // position 1001: the third field
-    EXPECT_EQ(SelectionText(s, current()->screen, conn->rows), "cccc");
+    EXPECT_EQ(SelectionText(s, TT_TD830, current()->screen, conn->rows), "cccc");
 }
 
 TEST_F(T27Clicks, DoubleClickOutsideAFieldKeepsTheSelection) {

@@ -292,6 +292,23 @@ TEST_F(SessionView, TransmitFailureEndsTheSession) {
     EXPECT_EQ(g_connTable[slot].inUse, 0);
 }
 
+TEST_F(SessionView, HostClosingInLocalModeEndsTheSession) {
+    TestHost host;
+    host.negotiate().start();
+    CVardaView* view = OpenWithDialog(host.port(), "Unisys T27");
+    ASSERT_TRUE(view && view->m_connected) << host.scriptError();
+    QTest::keyClick(view, Qt::Key_F10);
+    ASSERT_EQ(GetReceiveMode(view->m_slot), 0) << "local mode";
+    QTest::keyClicks(view, "typed");
+    int slot = view->m_slot;
+    QPointer<CVardaView> alive(view);
+    host.stop(); // the host goes while nothing is to be sent to it
+    ASSERT_TRUE(WaitUntil([&] { return alive.isNull(); })) << "the window closes at the next poll";
+    EXPECT_TRUE(HasBox("The connection to the host closed", "Connection gone"));
+    EXPECT_EQ(g_connTable[slot].inUse, 0);
+    EXPECT_EQ(Frame()->m_openSessions, 0);
+}
+
 TEST_F(SessionView, KeysAndCharactersAsTheKeyMapsSay) {
     TestHost host;
     host.negotiate().start();

@@ -17,6 +17,8 @@
 #include <QTest>
 
 #include <cstring>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -250,6 +252,19 @@ QImage PrintedPage(CVardaView* view) {
     return page;
 }
 
+// The cell width and line height of the printer font on that page.
+std::pair<int, int> PrintedCell() {
+    int cellWidth = 0, lineHeight = 0;
+    QImage probe(2550, 1200, QImage::Format_RGB32);
+    probe.setDotsPerMeterY(11811);
+    QPainter painter(&probe);
+    PaintPrintedPage(painter, &probe, [&](QPainter&, int w, int h) {
+        cellWidth = w;
+        lineHeight = h;
+    });
+    return {cellWidth, lineHeight};
+}
+
 TEST_F(ViewCommands, PrintedPageIsBlackOnWhiteUnlessAskedForColours) {
     TestHost host;
     CVardaView* view = OpenT27(host, {Row("Secret:\x19"
@@ -273,15 +288,8 @@ TEST_F(ViewCommands, PrintedPageIsBlackOnWhiteUnlessAskedForColours) {
     EXPECT_EQ(lf.lfHeight, 42);
 
     // The secure field's characters are not printed: its cells stay white.
-    int cellWidth = 0, lineHeight = 0;
-    QImage probe(2550, 1200, QImage::Format_RGB32);
-    probe.setDotsPerMeterY(11811);
-    QPainter painter(&probe);
-    PaintPrintedPage(painter, &probe, [&](QPainter&, int w, int h) {
-        cellWidth = w;
-        lineHeight = h;
-    });
-    painter.end();
+    const std::pair<int, int> cell = PrintedCell();
+    const int cellWidth = cell.first, lineHeight = cell.second;
     auto inkIn = [&](int firstCol, int lastCol) {
         int ink = 0;
         for (int y = view->m_lineHeight; y < view->m_lineHeight + lineHeight; ++y)
@@ -299,6 +307,57 @@ TEST_F(ViewCommands, PrintedPageIsBlackOnWhiteUnlessAskedForColours) {
     EXPECT_EQ(RefFromColor(colours.pixelColor(2500, 1150)), theApp.m_attrBack[0])
         << "the whole area around the screen takes the state-0 background";
     theApp.m_printBlackOnWhite = 1;
+}
+
+TEST_F(ViewCommands, NonDisplayFieldsAndAttributesCopyAndPrintAsBlanks) {
+    struct Case {
+        const char *terminalType, *emulation;
+    } const cases[] = {{"IBM-3278-2", "IBM 3278"}, {"IBM-3179-2", "IBM 5250"}};
+    // Both sessions stay open to the end: a host that goes closes its window.
+    TestHost hosts[2];
+    for (int i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
+        TestHost& host = hosts[i];
+        SCOPED_TRACE(c.emulation);
+        CVardaView* view = OpenIbm(host, c.terminalType, c.emulation);
+        ASSERT_TRUE(view) << host.scriptError();
+        ASSERT_TRUE(WaitUntil([&] { return view->m_cellWidth > 0; })) << "painted";
+        char* screen = nullptr;
+        char* status = nullptr;
+        ASSERT_EQ(GetScreenPointers(view->m_pConn, &screen, &status), 0);
+        std::memset(screen, 0, 1920);
+        const std::string row = "\xA0Password:\x8C"
+                                "SECRET\xB0"
+                                "after";
+        std::memcpy(screen, row.data(), row.size());
+
+        ASSERT_TRUE(Dispatch(ID_EDIT_SELECT_ALL));
+        ASSERT_TRUE(Dispatch(ID_EDIT_COPY));
+        QString text = QGuiApplication::clipboard()->text();
+        ASSERT_EQ(text.size(), 1943);
+        EXPECT_EQ(text.left(81).toStdString(), Row(" Password:" + std::string(8, ' ') + "after") + "\n");
+        for (QChar ch : text)
+            EXPECT_TRUE(ch == QLatin1Char('\n') || (ch.unicode() >= 32 && ch.unicode() < 127))
+                << int{ch.unicode()};
+
+        // Printed in colour with the selection on: the field's cells hold no character.
+        theApp.m_printBlackOnWhite = 0;
+        QImage page = PrintedPage(view);
+        theApp.m_printBlackOnWhite = 1;
+        const std::pair<int, int> cell = PrintedCell();
+        const int cellWidth = cell.first, lineHeight = cell.second;
+        auto marksIn = [&](int firstCol, int lastCol) {
+            std::set<QRgb> shades;
+            for (int y = view->m_lineHeight; y < view->m_lineHeight + lineHeight; ++y)
+                for (int x = view->m_cellWidth + firstCol * cellWidth;
+                     x < view->m_cellWidth + (lastCol + 1) * cellWidth; ++x)
+                    shades.insert(page.pixel(x, y));
+            return shades.size();
+        };
+        EXPECT_GT(marksIn(1, 9), 1u) << "Password";
+        EXPECT_EQ(marksIn(11, 16), 1u) << "SECRET";
+        EXPECT_GT(marksIn(18, 22), 1u) << "after";
+    }
 }
 
 TEST_F(ViewCommands, FunctionCommandsFollowTheTerminalType) {

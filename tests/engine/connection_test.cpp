@@ -2,6 +2,7 @@
 
 #include "messages.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
@@ -162,6 +163,42 @@ TEST_F(Connection, LocalModeReturnsWithoutReading) {
     EXPECT_EQ(consumed, 0);
     char probe[8];
     EXPECT_EQ(::recv(conn->sock, probe, sizeof probe, MSG_PEEK | MSG_DONTWAIT), 3) << "data still waiting";
+}
+
+TEST_F(Connection, LocalModeNoticesAHostThatHasGoneWithoutReading) {
+    struct Case {
+        const char* what;
+        std::string unread; // host data that waits for Receive mode
+        bool reset;         // the host's end goes away with the engine's bytes unread
+        int result;
+    } const cases[] = {
+        {"closed", "", false, RD_CLOSED},
+        {"closed after sending", Bytes({0xF5, IAC, EOR}), false, RD_CLOSED},
+        {"reset", "", true, WSAECONNRESET},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int host;
+        struct_conn* conn = LiveSlot(TT_TD830, TT_TD830, &host);
+        StationFor(conn->slot)->determinedPage = 0;
+        int consumed = -1;
+        EXPECT_EQ(ReceiveScreen(conn, 0, &consumed), RD_LOCAL) << "the host is still there";
+        if (!c.unread.empty()) HostSends(host, c.unread);
+        if (c.reset) {
+            ASSERT_EQ(wsa_send(conn->sock, "x", 1), 1);
+        }
+        ::close(host);
+        m_peers.erase(std::find(m_peers.begin(), m_peers.end(), host));
+        EXPECT_EQ(ReceiveScreen(conn, 0, &consumed), c.result);
+        EXPECT_EQ(consumed, 0);
+        char probe[8];
+        if (!c.unread.empty()) {
+            EXPECT_EQ(::recv(conn->sock, probe, sizeof probe, MSG_PEEK | MSG_DONTWAIT),
+                      static_cast<ssize_t>(c.unread.size()))
+                << "what the host sent still waits unread";
+        }
+        CleanupConn(conn, 1, 0);
+    }
 }
 
 TEST_F(Connection, TwoRecordsInOneReadTakeTwoSteps) {
