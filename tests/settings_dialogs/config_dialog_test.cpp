@@ -7,6 +7,7 @@
 #include "font_page.h"
 #include "gui_colordialog.h"
 #include "gui_convert.h"
+#include "gui_font.h"
 #include "gui_help.h"
 #include "gui_messagebox.h"
 #include "option_pages.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryFile>
@@ -30,7 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -339,6 +343,52 @@ TEST_F(ConfigDialog, SetForegroundRecoloursTheSelectedRows) {
     EXPECT_EQ(Value("Settings", "ColorSelect"), "0000ff,8000ff,");
 }
 
+// The dark pixels of a region, cut to their bounding box: where the text sits does not matter.
+QImage Ink(const QImage& image, const QRect& area) {
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 160) ink |= QRect(x, y, 1, 1);
+    return image.copy(ink).convertToFormat(QImage::Format_RGB32);
+}
+
+// A row's name as the list font draws it, black on white, on its own.
+QImage NameDrawn(const QString& name, QSize size, bool italic) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(ListFont(italic).Font());
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft | Qt::AlignVCenter, name);
+    painter.end();
+    return Ink(image, image.rect());
+}
+
+// A selected row's name is drawn in the italic list font, and upright again once it is deselected.
+TEST_F(ConfigDialog, SelectedRowsDrawnInItalics) {
+    Open();
+    Choose(DlgAttrs::IDD);
+    CColorListBox* list = dialog->m_pColorsPage->m_wndColorList;
+    const int r = 1;
+    list->m_rows.fore[r] = 0x000000;
+    list->m_rows.back[r] = 0xFFFFFF;
+    list->scrollToItem(list->item(0));
+    const QRect row = list->visualItemRect(list->item(r));
+    // Right of the box: the name only.
+    const QRect nameArea(row.left() + row.height(), row.top(), row.width() - row.height(), row.height());
+    const QString name = list->item(r)->text();
+    const QImage upright = NameDrawn(name, nameArea.size(), false);
+    const QImage italic = NameDrawn(name, nameArea.size(), true);
+    ASSERT_FALSE(upright.isNull());
+    ASSERT_NE(upright, italic) << "the italic list font looks different";
+
+    for (bool selected : {false, true, false}) {
+        list->item(r)->setSelected(selected);
+        const QImage drawn = Ink(list->viewport()->grab().toImage(), nameArea);
+        EXPECT_EQ(drawn, selected ? italic : upright) << (selected ? "selected" : "not selected");
+    }
+}
+
 TEST_F(ConfigDialog, ResetToDefaultsThenOkGivesTheDefaultColours) {
     host.app.m_secureColor = 0x00FF00;
     host.app.m_attrFore[0] = 0x123456;
@@ -598,6 +648,58 @@ TEST_F(ConfigDialog, OlderDialogRefusesDebugTenAndAppliesZero) {
     RunTovOptions(host);
     CDlgTovOpt::SetRunner(nullptr);
     EXPECT_EQ(g_debugLevel, 0) << "Cancel changes nothing";
+}
+
+} // namespace
+
+namespace {
+
+// OK in either options dialog reads the translate file it names at once: the next screen shows its
+// mapping, and a file name cleared again brings the built-in tables back.
+TEST_F(ConfigDialog, TranslateFileReadAgainAfterOk) {
+    const std::string before = g_translateFile;
+    const std::string file = m_profile.Dir() + "/custom.xlt";
+    // EBCDIC "A" (0xC1) shows as "z".
+    std::ofstream(file) << "[Ebc2Asc]\n0xC1 0x7A\n";
+    LoadTranslateFile("");
+    ASSERT_EQ(Ebc2Asc[0xC1], 'A');
+
+    struct Case {
+        const char* dialog;
+        std::string name;
+        BYTE shown;
+    } cases[] = {
+        {"Configure Options", file, 'z'},
+        {"Configure Options", "", 'A'},
+        {"older options dialog", file, 'z'},
+        {"older options dialog", "", 'A'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dialog) + " with \"" + c.name + "\"");
+        if (std::strcmp(c.dialog, "Configure Options") == 0) {
+            Open();
+            Choose(CDlgConfigEmulationMisc::IDD);
+            dialog->m_pMiscPage->ControlAs<QLineEdit>(CDlgConfigEmulationMisc::IDC_TRANSLATE_FILE)
+                ->setText(QString::fromStdString(c.name));
+            QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+            EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        } else {
+            CDlgTovOpt::SetRunner([&](CDlgTovOpt* tov) {
+                qobject_cast<QLineEdit*>(tov->Control(CDlgConfigEmulationMisc::IDC_TRANSLATE_FILE))
+                    ->setText(QString::fromStdString(c.name));
+                QTest::mouseClick(qobject_cast<QPushButton*>(tov->Control(CDlgTovOpt::IDC_OK)),
+                                  Qt::LeftButton);
+                return tov->result();
+            });
+            RunTovOptions(host);
+            CDlgTovOpt::SetRunner(nullptr);
+        }
+        EXPECT_EQ(std::string(g_translateFile), c.name);
+        EXPECT_EQ(Ebc2Asc[0xC1], c.shown);
+        EXPECT_EQ(Value("Settings", "TranslateFile"), c.name);
+    }
+    std::snprintf(g_translateFile, sizeof g_translateFile, "%s", before.c_str());
+    LoadTranslateFile(g_translateFile);
 }
 
 } // namespace
