@@ -28,6 +28,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 struct FrameTest : ShellTest {
@@ -474,6 +477,28 @@ TEST_F(FrameTest, RightClickOnTheBarsOffersOnlyTheViewMenu) {
     EXPECT_FALSE(Frame()->m_wndToolBar->isVisibleTo(Frame()));
     for (QMenuBar* bar : {Frame()->MenuBarFor(IDR_MAINFRAME), Frame()->MenuBarFor(IDR_SESSIONTYPE)})
         EXPECT_TRUE(bar->parentWidget()->isVisibleTo(Frame())) << "the menu bar stays";
+}
+
+} // namespace
+
+namespace {
+
+// DisableConnectDialog takes New Connection away, from the command and from its toolbar button alike.
+TEST_F(ShellTest, NewConnectionFollowsDisableConnectDialog) {
+    for (const char* value : {"0", "1", "0"}) {
+        SCOPED_TRACE(std::string("DisableConnectDialog=") + value);
+        SetProfile("Settings", "DisableConnectDialog", value);
+        ASSERT_TRUE(Start());
+        const bool enabled = std::strcmp(value, "0") == 0;
+        Frame()->RunIdleUpdate();
+        EXPECT_EQ(Frame()->Router()->IsEnabled(ID_FILE_NEW), enabled);
+        const std::vector<UINT>& commands = Frame()->m_wndToolBar->ButtonCommands();
+        const auto at = std::find(commands.begin(), commands.end(), UINT(ID_FILE_NEW));
+        ASSERT_NE(at, commands.end()) << "New Connection is on the toolbar";
+        EXPECT_EQ(Frame()->m_wndToolBar->ButtonActions().at(int(at - commands.begin()))->isEnabled(),
+                  enabled);
+        Stop();
+    }
 }
 
 } // namespace

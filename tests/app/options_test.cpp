@@ -108,15 +108,9 @@ TEST_F(Options, CandeEditingReachesOpenSessions) {
 
 TEST_F(Options, UppercaseOffSendsTypedLowerCase) {
     using namespace ibm3270test;
-    const std::string login =
-        "\xF5\xC3" + SBA(0) + SF(0x60) + E("USER ID:") + SF(0x40) + "\x13" + SBA(19) + SF(0x60);
     TestHost host;
-    NegotiationOptions options;
-    options.terminalTypes = {"IBM-3278-2"};
-    host.negotiate(options).sendRecord(ToBytes(login)).expectRecord().close().start();
-    CVardaView* view = OpenWithDialog(host.port(), "IBM 3278");
-    ASSERT_TRUE(view) << host.scriptError();
-    ASSERT_TRUE(WaitUntil([&] { return Screen(view, 1, 8) == "USER ID:"; })) << host.scriptError();
+    CVardaView* view = OpenIbm3270Login(host);
+    ASSERT_TRUE(view);
     CDlgConfigAll::SetRunner([](CDlgConfigAll* dialog) {
         dialog->m_pMiscPage->ControlAs<QCheckBox>(CDlgConfigEmulationMisc::IDC_UPPERCASE_INPUT)
             ->setChecked(false);

@@ -7,6 +7,7 @@
 #include "child_frame.h"
 #include "dlg_hostname.h"
 #include "gui_convert.h"
+#include "ibm3270_fixture.h"
 #include "term_view.h"
 #include "test_host.h"
 
@@ -102,6 +103,22 @@ class SessionView : public ShellTest {
         char* status = nullptr;
         if (!view->m_pConn || GetScreenPointers(view->m_pConn, &screen, &status) != 0) return "";
         return std::string(screen + position, static_cast<size_t>(length));
+    }
+
+    // A 3270 session on the host's log-on screen: "USER ID:" and an input field at position 10. The host
+    // then waits for one record and closes.
+    CVardaView* OpenIbm3270Login(TestHost& host) {
+        using namespace ibm3270test;
+        const std::string login =
+            "\xF5\xC3" + SBA(0) + SF(0x60) + E("USER ID:") + SF(0x40) + "\x13" + SBA(19) + SF(0x60);
+        NegotiationOptions options;
+        options.terminalTypes = {"IBM-3278-2"};
+        host.negotiate(options).sendRecord(ToBytes(login)).expectRecord().close().start();
+        CVardaView* view = OpenWithDialog(host.port(), "IBM 3278");
+        EXPECT_TRUE(view) << host.scriptError();
+        if (!view) return nullptr;
+        EXPECT_TRUE(WaitUntil([&] { return Screen(view, 1, 8) == "USER ID:"; })) << host.scriptError();
+        return Screen(view, 1, 8) == "USER ID:" ? view : nullptr;
     }
 
     bool HasBox(const char* text, const char* caption) const {

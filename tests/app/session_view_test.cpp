@@ -16,8 +16,11 @@
 #include "term_view.h"
 #include "trq_status_bar.h"
 #include "resources.h"
+#include "screen_print.h"
+#include "virtual_keys.h"
 #include "test_host.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -344,12 +348,25 @@ TEST_F(SessionView, KeysAndCharactersAsTheKeyMapsSay) {
     QTest::keyClicks(view, "a");
     EXPECT_EQ(Screen(view, 161, 1), "A");
 
-    // Toggle Insert and Delete do nothing while Ctrl is held.
+    // Toggle Insert and Delete do nothing while Ctrl is held, even with Ctrl+Insert and Ctrl+Delete bound
+    // to them.
+    CKeyMap& map = g_keyMaps[KEYMAP_T27];
+    map[KEYCODE_CTRL + VK_DELETE] = TF_DELETE;
+    map[KEYCODE_CTRL + VK_INSERT] = TF_TOGGLE_INSERT;
+    SetScreenCursor(slot, 240);
+    QTest::keyClicks(view, "XYZ");
+    SetScreenCursor(slot, 240);
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Screen(view, 240, 3), "XYZ") << "Ctrl+Delete deletes nothing";
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(Screen(view, 240, 3), "YZ ") << "Delete deletes the character at the cursor";
     int insert = GetInsertMode(slot);
     QTest::keyClick(view, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(GetInsertMode(slot), insert);
     QTest::keyClick(view, Qt::Key_Insert);
     EXPECT_NE(GetInsertMode(slot), insert);
+    map.erase(KEYCODE_CTRL + VK_DELETE);
+    map.erase(KEYCODE_CTRL + VK_INSERT);
 }
 
 TEST_F(SessionView, LoneControlAndRecording) {
@@ -876,6 +893,79 @@ TEST_F(SessionView, DefaultToolbarsShowEveryButton) {
                 << bar->windowTitle().toStdString() << ": " << action->text().toStdString() << " hidden";
         }
     }
+}
+
+} // namespace
+
+namespace {
+using namespace sessiontest;
+
+// Cursor Up from the top row goes to the last row and Cursor Down from the last row to the top one, on a
+// screen of any height the rows setting gives.
+TEST_F(SessionView, CursorUpAndDownWrapAtTheScreensOwnHeight) {
+    const int before = g_screenRows;
+    TestHost hosts[2];
+    for (int i = 0; i < 2; ++i) {
+        const int rows = i == 0 ? 20 : 30;
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        g_screenRows = rows;
+        TestHost& host = hosts[i];
+        host.negotiate().start();
+        CVardaView* view = OpenWithDialog(host.port(), "Unisys T27");
+        ASSERT_TRUE(view && view->m_connected) << host.scriptError();
+        const int slot = view->m_slot;
+        SetScreenCursor(slot, 7);
+        QTest::keyClick(view, Qt::Key_Up);
+        EXPECT_EQ(GetScreenCursor(slot), (rows - 1) * 80 + 7);
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(GetScreenCursor(slot), 7);
+    }
+    g_screenRows = before;
+}
+
+// In a 3270 session the keypad plus, which the 3270 map leaves free, types nothing, while the plus of the
+// main keys types "+": the host reads only the latter.
+TEST_F(SessionView, KeypadPlusTypesNothingInA3270Field) {
+    using namespace ibm3270test;
+    TestHost host;
+    CVardaView* view = OpenIbm3270Login(host);
+    ASSERT_TRUE(view);
+    QTest::keyClicks(view, "ab");
+    QTest::keyClick(view, Qt::Key_Plus, Qt::KeypadModifier);
+    QTest::keyClick(view, Qt::Key_Plus);
+    QTest::keyClicks(view, "c");
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return !host.records().empty(); })) << host.scriptError();
+    EXPECT_EQ(host.records()[0], ToBytes("\x7D" + A(14) + SBA(10) + E("AB+C")));
+    ExpectSessionEndsWhenHostCloses(host);
+}
+
+// Ctrl+P and Ctrl+V of the main window reach the active session: Print with its dialog, and Paste of the
+// clipboard at the cursor.
+TEST_F(SessionView, CtrlPPrintsAndCtrlVPastesInTheActiveSession) {
+    TestHost host;
+    host.negotiate().start();
+    CVardaView* view = OpenWithDialog(host.port(), "Unisys T27");
+    ASSERT_TRUE(view && view->m_connected) << host.scriptError();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == view; }));
+    int dialogs = 0;
+    SetDefaultPrinterHook([](QPrinter*) { return false; });
+    SetPrintDialogHook([&](QPrinter*) {
+        ++dialogs;
+        return false;
+    });
+    Frame()->RunIdleUpdate();
+    QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(WaitUntil([&] { return dialogs == 1; })) << "Ctrl+P asks how to print";
+    SetPrintDialogHook(nullptr);
+    SetDefaultPrinterHook(nullptr);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    SetScreenCursor(view->m_slot, 400);
+    Frame()->RunIdleUpdate();
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(WaitUntil([&] { return Screen(view, 400, 6) == "pasted"; })) << Screen(view, 400, 6);
+    QGuiApplication::clipboard()->clear();
 }
 
 } // namespace
