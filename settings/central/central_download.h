@@ -2,18 +2,14 @@
 // and size, and the start-up step that shows the waiting window around it.
 #pragma once
 
+#include "central_fetch.h"
 #include "central_settings.h"
 
 #include <string>
 
 class CWndWaiting;
 
-struct CentralDownloadLimits {
-    int timeoutMs = 5000;             // the whole fetch, from the request to the last byte
-    long long maxBytes = 256 * 1024;  // far beyond any settings text; a longer one is refused
-};
-
-// Fetches the text at the URL (the user-agent name given, the system's proxy settings) and writes its
+// Fetches the text at the URL (FetchCentralText, within the limits) and writes its
 // values into the application profile (ApplyCentralizedSettings). Only a text received whole, with a
 // successful answer, is written: any failure leaves the profile as it was. The count is set to 0 first,
 // then to the number of values written.

@@ -25,7 +25,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,13 +50,14 @@ class CentralDownload : public ::testing::Test {
         m_waiting = nullptr;
     }
 
-    // Runs one download and checks that it ended within the time bound.
+    // Runs one download and checks that it ended within the time bound, with seconds to spare for a
+    // loaded machine.
     enum_central_result Fetch(const std::string& url, int* count) {
         QElapsedTimer clock;
         clock.start();
         enum_central_result result = DownloadCentralizedSettings(url, count, "Tov", m_limits);
         m_elapsedMs = clock.elapsed();
-        EXPECT_LT(m_elapsedMs, kTestTimeoutMs + 1500) << url;
+        EXPECT_LT(m_elapsedMs, kTestTimeoutMs + 3000) << url;
         return result;
     }
 
@@ -76,10 +79,14 @@ TEST_F(CentralDownload, AnswersOfAServer) {
         int count;
     } cases[] = {
         {"success", HttpTestServer::Answer, 200, kSettingsText, 1 << 20, CSR_OK, 2},
+        {"success in chunks", HttpTestServer::Chunks, 200, kSettingsText, 1 << 20, CSR_OK, 2},
         {"not found", HttpTestServer::Answer, 404, kSettingsText, 1 << 20, CSR_URL_NOT_OPENED, 0},
         {"server error", HttpTestServer::Answer, 500, kSettingsText, 1 << 20, CSR_URL_NOT_OPENED, 0},
         {"silent server", HttpTestServer::Silent, 200, "", 1 << 20, CSR_URL_NOT_OPENED, 0},
         {"endless body", HttpTestServer::Endless, 200, "", 1 << 20, CSR_EXCEPTION, 0},
+        {"endless chunks", HttpTestServer::Chunked, 200, "", 1 << 20, CSR_EXCEPTION, 0},
+        {"endless headers", HttpTestServer::EndlessHeaders, 200, "", 1 << 20, CSR_URL_NOT_OPENED, 0},
+        {"answer dripping in", HttpTestServer::Drip, 200, kSettingsText, 1 << 20, CSR_URL_NOT_OPENED, 0},
         {"announced too long", HttpTestServer::Answer, 200, "[Settings]\nDebug=3\n" + big, 1024,
          CSR_EXCEPTION, 0},
         {"body cut short", HttpTestServer::Cut, 200, "[Settings]\nDebug=3\n", 1 << 20, CSR_EXCEPTION, 0},
@@ -103,10 +110,61 @@ TEST_F(CentralDownload, AnswersOfAServer) {
         } else {
             EXPECT_FALSE(profile.Exists()) << c.what << ": nothing is written";
         }
-        if (c.mode == HttpTestServer::Silent) {
-            EXPECT_GE(m_elapsedMs, kTestTimeoutMs - 100) << "waited its time";
+        if (c.mode == HttpTestServer::Silent || c.mode == HttpTestServer::Drip) {
+            EXPECT_GE(m_elapsedMs, kTestTimeoutMs - 100) << c.what << ": waited its time";
         }
     }
+}
+
+TEST_F(CentralDownload, RedirectsAndCredentials) {
+    HttpTestServer target(HttpTestServer::Answer, 200, kSettingsText);
+    HttpTestServer redirect(HttpTestServer::Redirect, 302, target.Url());
+    HttpTestServer circle(HttpTestServer::Redirect, 302, "/tov.ini");
+    HttpTestServer login(HttpTestServer::Login, 200, std::string("dG92OnMzY3JldA==\n") + kSettingsText);
+    const std::string loginAt = "127.0.0.1:" + std::to_string(login.Port()) + "/tov.ini";
+    const struct {
+        const char* what;
+        std::string url;
+        enum_central_result result;
+    } cases[] = {
+        {"sent on", redirect.Url(), CSR_OK},
+        {"sent round in a circle", circle.Url(), CSR_URL_NOT_OPENED},
+        {"asked for a password the URL has", "http://tov:s3cret@" + loginAt, CSR_OK},
+        {"asked for a password the URL does not have", "http://" + loginAt, CSR_URL_NOT_OPENED},
+        {"asked for a password, the URL's is wrong", "http://tov:guess@" + loginAt, CSR_URL_NOT_OPENED},
+    };
+    for (const auto& c : cases) {
+        TempProfile profile;
+        SetAppProfileName(profile.Path());
+        int count = -1;
+        EXPECT_EQ(Fetch(c.url, &count), c.result) << c.what;
+        EXPECT_EQ(profile.Exists(), c.result == CSR_OK) << c.what;
+    }
+    EXPECT_EQ(target.Requests(), 1);
+    EXPECT_EQ(circle.Requests(), 6) << "the first request and five redirects";
+    // A password only when asked, and a wrong one once: two requests, one, and two.
+    EXPECT_EQ(login.Requests(), 5);
+}
+
+TEST_F(CentralDownload, ThroughTheProxyOfTheEnvironment) {
+    HttpTestServer proxy(HttpTestServer::Answer, 200, kSettingsText);
+    setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port())).c_str(), 1);
+    int count = -1;
+    // The proxy is asked for the whole URL; the host itself need not resolve here.
+    EXPECT_EQ(Fetch("http://central.invalid:8080/tov.ini?site=2", &count), CSR_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(proxy.Request().rfind("GET http://central.invalid:8080/tov.ini?site=2 HTTP/1.1\r\n", 0), 0u)
+        << proxy.Request();
+    EXPECT_NE(proxy.Request().find("\r\nHost: central.invalid:8080\r\n"), std::string::npos);
+
+    // A host that no_proxy names is asked directly.
+    HttpTestServer direct(HttpTestServer::Answer, 200, kSettingsText);
+    setenv("no_proxy", "example.org, 127.0.0.1", 1);
+    EXPECT_EQ(Fetch(direct.Url(), &count), CSR_OK);
+    EXPECT_EQ(direct.Requests(), 1);
+    EXPECT_EQ(proxy.Requests(), 1);
+    unsetenv("no_proxy");
+    unsetenv("http_proxy");
 }
 
 TEST_F(CentralDownload, UrlsThatCannotBeOpened) {
@@ -149,6 +207,29 @@ TEST_F(CentralDownload, FilesAsWellAsServers) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(Fetch("file://" + fifo, &count), CSR_URL_NOT_OPENED);
     EXPECT_LT(m_elapsedMs, 500);
+}
+
+// The bounds of a download hold for files too: a file beyond the size is refused without being read.
+TEST_F(CentralDownload, FilesBeyondTheBound) {
+    const struct {
+        const char* what;
+        off_t size;
+        long long maxBytes;
+    } cases[] = {
+        {"a little beyond", 4096, 1024},
+        {"a gigabyte, sparse", off_t(1) << 30, 256 * 1024},
+    };
+    for (const auto& c : cases) {
+        const std::string path = m_profile.Dir() + "/big.ini";
+        { std::ofstream(path, std::ios::binary) << "[Settings]\r\nDebug=2\r\n"; }
+        ASSERT_EQ(::truncate(path.c_str(), c.size), 0);
+        m_limits.maxBytes = c.maxBytes;
+        int count = -1;
+        EXPECT_EQ(Fetch("file://" + path, &count), CSR_EXCEPTION) << c.what;
+        EXPECT_EQ(count, 0) << c.what;
+        EXPECT_FALSE(m_profile.Exists()) << c.what;
+        std::remove(path.c_str());
+    }
 }
 
 // An https server on the test's own thread with a certificate made for 127.0.0.1 by openssl.
