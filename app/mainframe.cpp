@@ -133,8 +133,11 @@ bool CMainFrame::LoadFrame(UINT resourceId) {
 
 bool CMainFrame::PreCreateWindow() {
     setObjectName(QString::fromLatin1(kMainWindowClass));
-    m_classServer = new WindowClassServer(this);
-    return m_classServer->Register(QString::fromLatin1(kMainWindowClass), this);
+    // The application claimed the class when it started; from now on a second copy raises this window.
+    WindowClassServer* server = theApp.ClassServer();
+    if (!server) return false;
+    server->SetWindow(this);
+    return server->IsRegistered();
 }
 
 int CMainFrame::OnCreate() {

@@ -21,7 +21,6 @@ class QMdiSubWindow;
 class QMenu;
 class QMenuBar;
 class QToolBar;
-class WindowClassServer;
 class WindowTimers;
 class CFont;
 
@@ -138,7 +137,6 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
 
     CommandRouter* m_router = nullptr;
     WindowTimers* m_timers = nullptr;
-    WindowClassServer* m_classServer = nullptr;
     QMdiArea* m_mdiArea = nullptr;
     QToolBar* m_menuHost = nullptr;
     std::map<UINT, QMenuBar*> m_menuBars;

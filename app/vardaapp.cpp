@@ -116,7 +116,13 @@ BOOL CVardaApp::InitInstance() {
     SetHelpFile(find_help_page());
 
     Step(1);
-    if (ActivateWindowOfClass(QString::fromLatin1(kMainWindowClass))) return FALSE;
+    // The class is claimed now, not when the frame exists: a copy started while this one is still on its
+    // way (fetching centralized settings, say) must find it.
+    m_classServer = std::make_unique<WindowClassServer>();
+    if (m_classServer->ClaimClass(QString::fromLatin1(kMainWindowClass)) == WindowClassServer::AnotherCopy) {
+        m_classServer.reset();
+        return FALSE;
+    }
 
     Step(2);
     if (WSAStartup(0x0101) != 0) {
@@ -233,6 +239,7 @@ int CVardaApp::ExitInstance() {
     // A run that ends within the waiting window's five seconds takes it along.
     delete g_pWaitingWnd;
     g_pWaitingWnd = nullptr;
+    m_classServer.reset();
     return result;
 }
 

@@ -19,6 +19,7 @@ class CMacro;
 class CMainFrame;
 class CWndWaiting;
 class QWidget;
+class WindowClassServer;
 
 // The main window's class name, which the second copy looks for.
 extern const char* const kMainWindowClass;
@@ -81,6 +82,8 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     static void ReadLogPathSetting();
 
     CMainFrame* MainFrame() const;
+    // This copy's hold on the main window class, from the first step of start-up to its end.
+    WindowClassServer* ClassServer() const { return m_classServer.get(); }
 
     int m_statusPage = 1;
     int m_statusRow = 1;
@@ -94,6 +97,7 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     CMacro* m_pMacro = nullptr;
     // A window can exist only once Qt runs, so the splash is made when start-up begins.
     std::unique_ptr<CDlgSplash> m_dlgSplash;
+    std::unique_ptr<WindowClassServer> m_classServer;
     BYTE m_showSplash = 1;
     int m_defaultConnCursor = 0;
     int m_defaultConnCount = 0;

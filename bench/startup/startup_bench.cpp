@@ -127,7 +127,7 @@ void BM_ProgramStartAndIdleMemory(benchmark::State& state) {
         guard.start();
         bool answered = false;
         while (!answered && guard.elapsed() < 10000)
-            answered = ActivateWindowOfClass(QString::fromLatin1(kMainWindowClass), 20);
+            ActivateWindowOfClass(QString::fromLatin1(kMainWindowClass), 20, &answered);
 
         state.PauseTiming();
         if (!answered) state.SkipWithError("the program did not come up");

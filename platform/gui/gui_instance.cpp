@@ -1,12 +1,17 @@
 #include "gui_instance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +35,27 @@ bool socket_of_this_user(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
            st.st_uid == getuid();
 }
+
+// The lock file beside the socket, open, or -1. Only a plain file of this user is used.
+int open_lock_file(const QString& socketName) {
+    const QByteArray path = QFile::encodeName(socketName) + ".lock";
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool try_lock(int fd) {
+    int result;
+    do
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
 } // namespace
 
 QString WindowClassServerName(const QString& className) {
@@ -40,18 +66,23 @@ QString WindowClassServerName(const QString& className) {
     return dir.isEmpty() ? QString() : QDir(dir).filePath(className);
 }
 
-bool ActivateWindowOfClass(const QString& className, int timeoutMs) {
+bool ActivateWindowOfClass(const QString& className, int timeoutMs, bool* answered) {
+    if (answered) *answered = false;
     // Whoever answers on a socket that another user made could keep this copy from starting.
     const QString name = WindowClassServerName(className);
     if (name.isEmpty() || !socket_of_this_user(name)) return false;
     QLocalSocket socket;
     socket.connectToServer(name);
+    // The system queues a connection for a listening copy even while that copy's thread is busy.
     if (!socket.waitForConnected(timeoutMs)) return false;
     socket.write(kActivate);
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
-    while (socket.bytesAvailable() < kDone.size())
-        if (!socket.waitForReadyRead(timeoutMs)) break;
-    return socket.readAll().startsWith(kDone);
+    if (!socket.waitForBytesWritten(timeoutMs) && socket.bytesToWrite() > 0) return false;
+    if (answered) {
+        while (socket.bytesAvailable() < kDone.size())
+            if (!socket.waitForReadyRead(timeoutMs)) break;
+        *answered = socket.readAll().startsWith(kDone);
+    }
+    return true;
 }
 
 void BringWindowForward(QWidget* window) {
@@ -70,31 +101,57 @@ WindowClassServer::~WindowClassServer() {
     Unregister();
 }
 
-bool WindowClassServer::Register(const QString& className, QWidget* window) {
+WindowClassServer::Claim WindowClassServer::ClaimClass(const QString& className, int timeoutMs) {
     Unregister();
-    QString name = WindowClassServerName(className);
-    if (name.isEmpty()) return false;
-    m_window = window;
+    const QString name = WindowClassServerName(className);
+    if (name.isEmpty()) return Unavailable;
+    const int lock = open_lock_file(name);
+    if (lock < 0) return Unavailable;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!try_lock(lock)) {
+        // A running copy holds the class. It listens as soon as it holds the lock; a copy that ends lets
+        // the lock go, and then this one takes it.
+        if (ActivateWindowOfClass(className,
+                                  static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1))) ||
+            deadline.hasExpired()) {
+            ::close(lock);
+            return AnotherCopy;
+        }
+        QThread::msleep(20);
+    }
+    m_lock = lock;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Whatever lies at the name was left by a copy that has ended: a running copy would hold the lock.
+    QLocalServer::removeServer(name);
     if (!m_server->listen(name)) {
-        // A socket file outlives a copy that was killed; nobody answered on it a moment ago.
-        QLocalServer::removeServer(name);
-        if (!m_server->listen(name)) {
-            delete m_server;
-            m_server = nullptr;
-            return false;
-        }
+        Unregister();
+        return Unavailable;
     }
     connect(m_server, &QLocalServer::newConnection, this, &WindowClassServer::OnNewConnection);
+    return Claimed;
+}
+
+void WindowClassServer::SetWindow(QWidget* window) {
+    m_window = window;
+}
+
+bool WindowClassServer::Register(const QString& className, QWidget* window) {
+    if (ClaimClass(className) != Claimed) return false;
+    SetWindow(window);
     return true;
 }
 
 void WindowClassServer::Unregister() {
-    if (!m_server) return;
-    m_server->close();
-    delete m_server;
-    m_server = nullptr;
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+    if (m_lock >= 0) {
+        ::close(m_lock);
+        m_lock = -1;
+    }
 }
 
 bool WindowClassServer::IsRegistered() const {
@@ -104,20 +161,24 @@ bool WindowClassServer::IsRegistered() const {
 void WindowClassServer::OnNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            // Only the one fixed request is understood; anything else is dropped unread.
-            if (socket->bytesAvailable() > 64) {
-                socket->abort();
-                return;
-            }
-            if (!socket->canReadLine()) return;
-            if (socket->readLine() == kActivate) {
-                BringWindowForward(m_window);
-                emit activated();
-                socket->write(kDone);
-                socket->flush();
-            }
-            socket->disconnectFromServer();
-        });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Serve(socket); });
+        // The asking copy may have written and gone before this copy got to the connection.
+        Serve(socket);
     }
+}
+
+void WindowClassServer::Serve(QLocalSocket* socket) {
+    // Only the one fixed request is understood; anything else is dropped unread.
+    if (socket->bytesAvailable() > 64) {
+        socket->abort();
+        return;
+    }
+    if (!socket->canReadLine()) return;
+    if (socket->readLine() == kActivate) {
+        BringWindowForward(m_window);
+        emit activated();
+        socket->write(kDone);
+        socket->flush();
+    }
+    socket->disconnectFromServer();
 }

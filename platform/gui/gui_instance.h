@@ -1,6 +1,6 @@
-// Finding the running copy's main window by its window class and bringing it forward. The copy that
-// registers a class listens on a local socket named after the class and the user; another copy that looks
-// for the class connects and asks it to come forward.
+// One copy per user of a window class, and bringing that copy's window forward. The copy that claims a
+// class holds a lock file next to a local socket named after the class and the user, and listens on the
+// socket; another copy that looks for the class connects and asks it to come forward.
 #pragma once
 
 #include <QObject>
@@ -14,9 +14,11 @@ class QWidget;
 // kept private to the user (0700). Empty when that folder belongs to someone else: no single instance then.
 QString WindowClassServerName(const QString& className);
 
-// Asks the copy that registered the class to restore its window when minimised and raise it. True when a
-// copy answered within the time. A socket that another user owns is not asked.
-bool ActivateWindowOfClass(const QString& className, int timeoutMs = 2000);
+// Asks the copy that listens for the class to restore its window when minimised and raise it. True when a
+// copy took the request: a connection the socket accepted belongs to a running copy, which acts on the
+// request whenever its window thread gets to it. With answered given, waits up to the time for the copy
+// to say it has done so. A socket that another user owns is not asked.
+bool ActivateWindowOfClass(const QString& className, int timeoutMs = 2000, bool* answered = nullptr);
 
 class WindowClassServer : public QObject {
     Q_OBJECT
@@ -24,7 +26,18 @@ class WindowClassServer : public QObject {
     explicit WindowClassServer(QObject* parent = nullptr);
     ~WindowClassServer() override;
 
-    // Starts answering for the class with this window. A socket left by a copy that died is replaced.
+    enum Claim {
+        Claimed,     // this copy holds the class and listens for it
+        AnotherCopy, // a running copy holds it and has been asked to come forward
+        Unavailable, // no private place for the socket, or it cannot be made: no single instance
+    };
+    // Makes this copy the one that answers for the class, or hands the request to the copy that holds it.
+    // The lock decides: the system drops it when a copy ends, however it ends, so a socket left by a copy
+    // that was killed is replaced, and a copy that holds the lock is running, however late it answers.
+    Claim ClaimClass(const QString& className, int timeoutMs = 2000);
+    // The window that a request brings forward; until it is set, requests are answered without one.
+    void SetWindow(QWidget* window);
+    // ClaimClass with the window, for a copy that must not hand anything over: true when claimed.
     bool Register(const QString& className, QWidget* window);
     void Unregister();
     bool IsRegistered() const;
@@ -34,7 +47,9 @@ class WindowClassServer : public QObject {
 
   private:
     void OnNewConnection();
+    void Serve(class QLocalSocket* socket);
     QLocalServer* m_server = nullptr;
+    int m_lock = -1;
     QPointer<QWidget> m_window;
 };
 

@@ -251,25 +251,58 @@ TEST_F(ShellTest, ADocumentThatCannotOpenLeavesTheMainWindowRunning) {
     EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Terminal Emulator"));
 }
 
+// A second start ends by itself with the request handed to the first copy, whatever the first is doing:
+// waiting in its event loop, busy on its window thread (not reading the socket until much later), or
+// still on its way up before its main window exists.
 TEST_F(ShellTest, SecondStartRaisesTheFirstAndEnds) {
-    ASSERT_TRUE(Start());
-    Frame()->showMinimized();
-    ASSERT_TRUE(Frame()->isMinimized());
-    const std::string registryBefore = read_text(Path("registry"));
-
-    QProcess second;
-    second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    second.start(QStringLiteral(QVAUTH_EXE), {QStringLiteral("-b")});
-    ASSERT_TRUE(second.waitForStarted(5000));
-    QElapsedTimer clock;
-    clock.start();
-    while (second.state() != QProcess::NotRunning && clock.elapsed() < 15000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second copy must end by itself";
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(WaitUntil([&] { return !Frame()->isMinimized(); })) << "the first copy's window came back";
-    EXPECT_EQ(read_text(Path("registry")), registryBefore) << "the second copy registered nothing";
+    enum class First { Idle, Busy, StillStarting };
+    for (First first : {First::Idle, First::Busy, First::StillStarting}) {
+        const char* what = first == First::Idle ? "idle" : first == First::Busy ? "busy" : "still starting";
+        QProcess second;
+        second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        // Blocks this copy's window thread until the second copy has ended, or for 15 s.
+        auto runSecondBlocking = [&] {
+            second.start(QStringLiteral(QVAUTH_EXE), {QStringLiteral("-b")});
+            ASSERT_TRUE(second.waitForStarted(5000));
+            second.waitForFinished(15000);
+        };
+        std::string registryBefore;
+        int requests = 0;
+        theApp.m_onStartupStep = [&](int step) {
+            if (step == 2)
+                QObject::connect(theApp.ClassServer(), &WindowClassServer::activated, [&] { ++requests; });
+            // Before the centralized settings, long before the main window.
+            if (step == 8 && first == First::StillStarting) {
+                registryBefore = read_text(Path("registry"));
+                runSecondBlocking();
+            }
+        };
+        ASSERT_TRUE(Start()) << what;
+        theApp.m_onStartupStep = nullptr;
+        if (first != First::StillStarting) {
+            Frame()->showMinimized();
+            ASSERT_TRUE(Frame()->isMinimized());
+            registryBefore = read_text(Path("registry"));
+        }
+        if (first == First::Idle) {
+            second.start(QStringLiteral(QVAUTH_EXE), {QStringLiteral("-b")});
+            ASSERT_TRUE(second.waitForStarted(5000));
+            WaitUntil([&] { return second.state() == QProcess::NotRunning; }, 15000);
+        } else if (first == First::Busy) {
+            runSecondBlocking();
+        }
+        ASSERT_EQ(second.state(), QProcess::NotRunning) << what << ": the second copy must end by itself";
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << what;
+        EXPECT_EQ(second.exitCode(), 0) << what;
+        // The request waits on the socket for this copy's window thread.
+        WaitUntil([&] { return requests > 0 && !Frame()->isMinimized(); });
+        EXPECT_EQ(requests, 1) << what;
+        EXPECT_FALSE(Frame()->isMinimized()) << what << ": the first copy's window came back";
+        EXPECT_EQ(read_text(Path("registry")), registryBefore)
+            << what << ": the second copy registered nothing";
+        EXPECT_TRUE(theApp.ClassServer()->IsRegistered()) << what << ": the first copy still holds the class";
+        Stop();
+    }
 }
 
 TEST_F(ShellTest, RegistrationWritesTheLaunchFileType) {

@@ -30,7 +30,13 @@
 #include <memory>
 #include <thread>
 
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -226,6 +232,89 @@ TEST(SingleInstance, WithoutRuntimeFolderTheSocketLivesInAPrivateFolder) {
         EXPECT_EQ(st.st_uid, getuid());
         EXPECT_TRUE(server.Register(QStringLiteral("WC_TEST_CLASS"), &window));
         EXPECT_TRUE(QFileInfo::exists(name));
+    }
+}
+
+// Whether a starting copy runs is decided by the lock of a running copy, not by whether that copy answers
+// in time: a socket left by a killed copy is taken over, a copy that holds the lock keeps the class
+// however busy it is.
+TEST(SingleInstance, TheLockOfARunningCopyDecides) {
+    enum class Found { KilledCopy, BusyCopy, FullCopy };
+    const struct {
+        const char* what;
+        Found found;
+        WindowClassServer::Claim claim;
+    } cases[] = {
+        {"the socket of a copy that was killed", Found::KilledCopy, WindowClassServer::Claimed},
+        {"a copy that does not get to its socket", Found::BusyCopy, WindowClassServer::AnotherCopy},
+        {"a copy whose socket takes no more connections", Found::FullCopy, WindowClassServer::AnotherCopy},
+    };
+    constexpr int kClaimMs = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir runtimeDir;
+        ASSERT_TRUE(runtimeDir.isValid());
+        const QByteArray runtimePath = QFile::encodeName(runtimeDir.path());
+        ScopedEnv runtime("XDG_RUNTIME_DIR", &runtimePath);
+        const QByteArray name = QFile::encodeName(WindowClassServerName(QStringLiteral("WC_TEST_CLASS")));
+
+        // The other copy, made by hand: its socket, and unless it was killed, its lock.
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(static_cast<size_t>(name.size()), sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        int lock = -1, filler = -1;
+        if (c.found != Found::KilledCopy) {
+            ASSERT_EQ(::listen(listener, c.found == Found::FullCopy ? 0 : 8), 0);
+            lock = ::open((name + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        }
+        if (c.found == Found::FullCopy) {
+            // A queue of one connection that nobody takes.
+            filler = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        WindowClassServer server;
+        EXPECT_EQ(server.ClaimClass(QStringLiteral("WC_TEST_CLASS"), kClaimMs), c.claim);
+        EXPECT_LT(clock.elapsed(), kClaimMs + 3000);
+        EXPECT_EQ(server.IsRegistered(), c.claim == WindowClassServer::Claimed);
+
+        if (c.found == Found::KilledCopy) {
+            // The new copy answers on the name now.
+            std::atomic<bool> answered{false}, finished{false};
+            std::thread asker([&] {
+                bool reply = false;
+                ActivateWindowOfClass(QStringLiteral("WC_TEST_CLASS"), 3000, &reply);
+                answered = reply;
+                finished = true;
+            });
+            QElapsedTimer wait;
+            wait.start();
+            while (!finished && wait.elapsed() < 5000)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            asker.join();
+            EXPECT_TRUE(answered);
+        }
+        if (c.found == Found::BusyCopy) {
+            // The request lies on the busy copy's socket for when it gets there.
+            const int taken = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            ASSERT_GE(taken, 0);
+            pollfd readable{taken, POLLIN, 0};
+            ASSERT_EQ(::poll(&readable, 1, 5000), 1);
+            char request[16] = {};
+            EXPECT_EQ(std::string(request, static_cast<size_t>(std::max<ssize_t>(
+                                               ::recv(taken, request, sizeof request, 0), 0))),
+                      "activate\n");
+            ::close(taken);
+        }
+        server.Unregister();
+        for (int fd : {listener, lock, filler})
+            if (fd >= 0) ::close(fd);
     }
 }
 
