@@ -307,6 +307,7 @@ void CMainFrame::BuildMenuBar() {
                     stack.back()->addAction(action);
                     if (entry.id == ID_WEB_LINK_MANAGER) {
                         QMenu* menu = stack.back();
+                        m_webLinksMenus.push_back(menu);
                         connect(menu, &QMenu::aboutToShow, this, [this, menu] { RebuildWebLinksMenu(menu); });
                     }
                 }
@@ -635,6 +636,8 @@ void CMainFrame::OnWebLinkManager() {
         m_wndWebPane->m_root.DeleteChildren();
         m_userLinks = dialog.m_workRoot;
         RefillWebPane();
+        // Saved at once, in one replacement of the section: the edit survives a crash before the close.
+        SaveWebLinkSettings(&m_globalLinks, &m_userLinks, m_wndWebPane->IsPaneShown());
     }
 }
 
@@ -656,6 +659,9 @@ void CMainFrame::RefillWebPane() {
     m_wndWebPane->AddLinks(m_userLinks);
     m_wndWebPane->RefreshTree();
     m_wndWebPane->Tree()->ExpandAll();
+    // No menu keeps a popup of the nodes that went.
+    for (QMenu* menu : m_webLinksMenus)
+        RebuildWebLinksMenu(menu);
 }
 
 void CMainFrame::UpdateMacroToolbar(bool sessionsOpen) {

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <map>
+#include <vector>
 
 class CHiResToolBar;
 class CTRQStatusBar;
@@ -143,5 +144,7 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
     std::map<UINT, QAction*> m_menuBarActions;
     UINT m_activeMenu = 0;
     QMenu* m_windowMenu = nullptr;
+    // The menus that end with the links tree; their popups point into the pane root.
+    std::vector<QMenu*> m_webLinksMenus;
     QList<QAction*> m_windowListActions;
 };

@@ -2,16 +2,51 @@
 
 #include "paths.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+constexpr char kTempSuffix[] = ".tmpXXXXXX";
+
+// A write killed before its rename leaves its temporary file; nothing reads it, and the next write of the
+// same file removes it.
+void remove_stale_temporaries(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string stem = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const size_t nameLength = stem.size() + std::strlen(kTempSuffix) - 4;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strlen(entry->d_name) != nameLength ||
+            std::strncmp(entry->d_name, stem.c_str(), stem.size()))
+            continue;
+        // The six characters mkstemp puts in place of the X's.
+        bool made = true;
+        for (const char* c = entry->d_name + stem.size(); *c; ++c)
+            made = made && std::isalnum(static_cast<unsigned char>(*c));
+        if (!made) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
 bool WriteFileAtomically(const std::string& path, const std::string& content) {
     size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) MakeDirectories(path.substr(0, slash));
-    std::string temp = path + ".tmpXXXXXX";
+    remove_stale_temporaries(path);
+    std::string temp = path + kTempSuffix;
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
     // Keep the permissions of the file being replaced, if any.

@@ -6,6 +6,7 @@
 #include "paths.h"
 #include "regular_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -377,22 +378,27 @@ UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValu
     return negative ? 0u - value : value;
 }
 
-DWORD GetPrivateProfileSectionA(const char* section, char* buffer, DWORD size, const char* fileName) {
-    if (!buffer || size == 0) return 0;
+namespace {
+std::vector<std::string> section_lines(const char* section, const char* fileName) {
     std::vector<std::string> entries;
-    if (section && fileName && *fileName) {
-        std::lock_guard<std::mutex> lock(g_profileMutex);
-        const Profile& p = current_profile(fileName).profile;
-        SectionRange range;
-        if (find_section(p, trim(section), 0, &range)) {
-            for (size_t i = range.begin; i < range.end; ++i) {
-                const Line& line = p.lines[i];
-                if (line.kind != LineKind::Entry) continue;
-                entries.push_back(line.hasValue ? line.name + "=" + line.value : line.name);
-            }
+    if (!section || !fileName || !*fileName) return entries;
+    std::lock_guard<std::mutex> lock(g_profileMutex);
+    const Profile& p = current_profile(fileName).profile;
+    SectionRange range;
+    if (find_section(p, trim(section), 0, &range)) {
+        for (size_t i = range.begin; i < range.end; ++i) {
+            const Line& line = p.lines[i];
+            if (line.kind != LineKind::Entry) continue;
+            entries.push_back(line.hasValue ? line.name + "=" + line.value : line.name);
         }
     }
-    return copy_list(entries, buffer, size);
+    return entries;
+}
+} // namespace
+
+DWORD GetPrivateProfileSectionA(const char* section, char* buffer, DWORD size, const char* fileName) {
+    if (!buffer || size == 0) return 0;
+    return copy_list(section_lines(section, fileName), buffer, size);
 }
 
 namespace {
@@ -401,6 +407,20 @@ namespace {
 bool writable_names(const std::string& sectionName, const std::string& keyName) {
     return sectionName.find_first_of("]\r\n") == std::string::npos &&
            keyName.find_first_of("=\r\n") == std::string::npos;
+}
+
+// A new section at the end of the copy, parted from what comes before by a blank line.
+void append_section_header(Profile& p, const std::string& sectionName) {
+    const std::string eol = p.crlf ? "\r" : "";
+    if (!p.lines.empty() && p.lines.back().kind != LineKind::Blank) {
+        Line blank;
+        blank.text = eol;
+        p.lines.push_back(blank);
+    }
+    Line header;
+    header.text = "[" + sectionName + "]" + eol;
+    classify(&header);
+    p.lines.push_back(header);
 }
 
 // Sets key in section to value in the copy; false when the copy already held that value.
@@ -433,15 +453,7 @@ bool put_value(Profile& p, const std::string& sectionName, const std::string& ke
         p.lines.insert(p.lines.begin() + static_cast<long>(at), added);
         return true;
     }
-    if (!p.lines.empty() && p.lines.back().kind != LineKind::Blank) {
-        Line blank;
-        blank.text = eol;
-        p.lines.push_back(blank);
-    }
-    Line header;
-    header.text = "[" + sectionName + "]" + eol;
-    classify(&header);
-    p.lines.push_back(header);
+    append_section_header(p, sectionName);
     p.lines.push_back(added);
     return true;
 }
@@ -519,6 +531,50 @@ int WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, const ch
     return accepted;
 }
 
+BOOL WritePrivateProfileSectionA(const char* section, const char* data, const char* fileName) {
+    if (!section || !data || !fileName || !*fileName) return FALSE;
+    const std::string sectionName = trim(section);
+    if (!writable_names(sectionName, std::string())) return FALSE;
+    std::vector<Line> lines;
+    for (const char* item = data; *item; item += std::strlen(item) + 1) {
+        Line line;
+        line.text = item;
+        size_t lineBreak = line.text.find('\n');
+        if (lineBreak != std::string::npos) line.text.erase(lineBreak);
+        classify(&line);
+        if (line.kind == LineKind::Entry) lines.push_back(std::move(line));
+    }
+
+    std::lock_guard<std::mutex> lock(g_profileMutex);
+    ProfileWriteLock writeLock(fileName, true);
+    CachedProfile* entry = writable_profile(fileName);
+    if (!entry) return FALSE;
+    Profile& p = entry->profile;
+    if (p.crlf)
+        for (Line& line : lines)
+            line.text += '\r';
+    SectionRange range;
+    if (find_section(p, sectionName, 0, &range)) {
+        // The blank lines that part the section from the next one stay in place.
+        size_t end = range.end;
+        while (end > range.begin && p.lines[end - 1].kind == LineKind::Blank)
+            --end;
+        auto first = p.lines.begin() + static_cast<long>(range.begin);
+        auto last = p.lines.begin() + static_cast<long>(end);
+        if (std::equal(first, last, lines.begin(), lines.end(),
+                       [](const Line& a, const Line& b) { return a.text == b.text; }))
+            return TRUE;
+        p.lines.erase(first, last);
+        p.lines.insert(p.lines.begin() + static_cast<long>(range.begin),
+                       std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+        return save_profile(*entry);
+    }
+    append_section_header(p, sectionName);
+    p.lines.insert(p.lines.end(), std::make_move_iterator(lines.begin()),
+                   std::make_move_iterator(lines.end()));
+    return save_profile(*entry);
+}
+
 void SetAppProfileName(const std::string& fileName) {
     g_appProfileName = fileName;
 }
@@ -550,4 +606,21 @@ BOOL WriteAppProfileString(const char* section, const char* key, const char* val
 
 int WriteAppProfileStrings(const std::vector<ProfileWrite>& writes) {
     return WritePrivateProfileStrings(writes, g_appProfileName.c_str());
+}
+
+std::vector<std::string> GetAppProfileSection(const char* section) {
+    return section_lines(section, g_appProfileName.c_str());
+}
+
+BOOL WriteAppProfileSection(const char* section, const std::vector<std::string>& lines) {
+    std::string data;
+    for (const std::string& line : lines) {
+        // An empty line, or a terminator inside one, would end the list there.
+        size_t length = std::strlen(line.c_str());
+        if (length == 0) continue;
+        data.append(line.data(), length);
+        data += '\0';
+    }
+    data += '\0';
+    return WritePrivateProfileSectionA(section, data.c_str(), g_appProfileName.c_str());
 }

@@ -37,6 +37,11 @@ struct ProfileWrite {
 // one write of the file for all of them. Returns how many were taken (a write with names the file could not
 // carry is skipped), or -1 when the file could not be written, which then keeps none of them.
 int WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, const char* fileName);
+// Replaces every line of section (the first of that name) with the "key=value" lines of data, each
+// terminated, the list ended by a second terminator, in one write of the file; a missing section is added.
+// A line is cut at a line break; one that would not read back as an entry is left out. Returns FALSE when
+// nothing could be written.
+BOOL WritePrivateProfileSectionA(const char* section, const char* data, const char* fileName);
 
 // The application profile: the four profile operations of the application object over the INI file that
 // it locates at start-up. Until a file is set, reads give their defaults and writes fail.
@@ -49,3 +54,7 @@ std::string GetAppProfileString(const char* section, const char* key, const char
 BOOL WriteAppProfileInt(const char* section, const char* key, int value);
 BOOL WriteAppProfileString(const char* section, const char* key, const char* value);
 int WriteAppProfileStrings(const std::vector<ProfileWrite>& writes);
+// The section's lines as GetPrivateProfileSectionA gives them, however long the section (a line may hold a
+// terminator that the file held); and its replacement by such lines in one write.
+std::vector<std::string> GetAppProfileSection(const char* section);
+BOOL WriteAppProfileSection(const char* section, const std::vector<std::string>& lines);

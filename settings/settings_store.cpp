@@ -1,5 +1,6 @@
 #include "settings_store.h"
 
+#include "ascii_case.h"
 #include "engine.h"
 #include "key_maps.h"
 #include "number_scan.h"
@@ -275,9 +276,23 @@ void LoadWebLinkSettings(CLinkTreeProfile* globalLinks, CLinkTreeProfile* userLi
 }
 
 void SaveWebLinkSettings(CLinkTreeProfile* globalLinks, CLinkTreeProfile* userLinks, int visible) {
-    write_int(kWebLinks, "Visible", visible);
-    if (globalLinks) globalLinks->SaveToProfile(kWebLinks, "NumGlobalLinks", "GlobalLink", nullptr);
-    if (userLinks) userLinks->SaveToProfile(kWebLinks, "NumUserLinks", "UserLink", "DisableWebLinksConfig");
+    // The whole section in one write: thousands of links are one replacement of the file, and a crash
+    // leaves the old section or the new one.
+    std::vector<std::string> lines = GetAppProfileSection(kWebLinks);
+    const std::string visibleLine = "Visible=" + std::to_string(visible);
+    bool placed = false;
+    for (std::string& line : lines) {
+        if (SameTextIgnoringCase(line.substr(0, line.find('=')), "Visible")) {
+            line = visibleLine;
+            placed = true;
+            break;
+        }
+    }
+    if (!placed) lines.push_back(visibleLine);
+    if (globalLinks) globalLinks->ReplaceProfileLines("NumGlobalLinks", "GlobalLink", nullptr, &lines);
+    if (userLinks)
+        userLinks->ReplaceProfileLines("NumUserLinks", "UserLink", "DisableWebLinksConfig", &lines);
+    WriteAppProfileSection(kWebLinks, lines);
 }
 
 void LoadToolBarSettings() {

@@ -7,6 +7,9 @@
 #include "app_settings.h"
 #include "gdi_records.h"
 
+#include <string>
+#include <vector>
+
 // Homes of the settings outside the application object (the engine's own are in engine.h).
 extern int g_showTextLabels;
 extern int g_disableKeyMapConfig;
@@ -24,8 +27,10 @@ class CLinkTreeProfile {
     virtual ~CLinkTreeProfile() = default;
     virtual void LoadFromProfile(const char* section, const char* countKey, const char* entryPrefix,
                                  const char* flagKey) = 0;
-    virtual int SaveToProfile(const char* section, const char* countKey, const char* entryPrefix,
-                              const char* flagKey) = 0;
+    // Replaces the root's keys among a section's "key=value" lines (its count, its numbered entries, those
+    // of an earlier, longer save included, and its flag) with what the root holds now.
+    virtual void ReplaceProfileLines(const char* countKey, const char* entryPrefix, const char* flagKey,
+                                     std::vector<std::string>* lines) = 0;
 };
 
 // True, with the whole record filled, only when WindowPos holds all ten numbers.

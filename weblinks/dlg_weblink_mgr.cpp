@@ -118,6 +118,8 @@ CDlgWebLinkMgr::CDlgWebLinkMgr(QWidget* parent) : QDialog(parent) {
     connect(m_delete, &QPushButton::clicked, this, &CDlgWebLinkMgr::DeleteSelected);
     connect(m_saveExit, &QPushButton::clicked, this, &CDlgWebLinkMgr::OnSaveAndExit);
     connect(m_cancel, &QPushButton::clicked, this, &CDlgWebLinkMgr::OnCancelButton);
+    // After the edit's own filter has run (it connected first), so the tree shows what is kept.
+    connect(m_editName, &QLineEdit::textEdited, this, &CDlgWebLinkMgr::OnNameEdited);
     connect(
         m_tree, &QTreeWidget::currentItemChanged, this,
         [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { OnTreeSelChanged(previous, current); });
@@ -190,6 +192,13 @@ void CDlgWebLinkMgr::CommitFields(QTreeWidgetItem* item) {
     if (nameChanged) item->setText(0, LinkText(node->GetName()));
 }
 
+void CDlgWebLinkMgr::OnNameEdited() {
+    // The tree shows the name as it is typed; the node takes it when the fields are committed.
+    CWebLinkNode* node = CTreeMenu::NodeOf(m_currentItem);
+    if (!node || !m_editName->isEnabled()) return;
+    m_currentItem->setText(0, LinkText(CommittedLinkName(node->GetName(), LinkBytes(m_editName->text()))));
+}
+
 void CDlgWebLinkMgr::OnAddGroup() {
     CWebLinkNode* parentNode = CTreeMenu::NodeOf(m_currentItem);
     if (parentNode && !parentNode->IsGroup()) return; // groups go into groups or the root only
@@ -207,6 +216,12 @@ void CDlgWebLinkMgr::OnAddLink() {
     CWebLinkNode* current = CTreeMenu::NodeOf(m_currentItem);
     // A link never goes into the root: without a group or link selected there is nothing to add to.
     if (!current) return;
+    // More links than a save keeps would be lost at the next start.
+    if (m_workRoot.CountLinks() >= MAX_WEB_LINK_ENTRIES) {
+        MessageBox(this, QString::fromStdString(TooManyLinksText()), QString::fromLatin1(kAddLinkErrorTitle),
+                   MB_ICONWARNING);
+        return;
+    }
     m_modified = TRUE;
     auto* node = new CWebLinkNode("New Link", kNewLinkUrl);
     CWebLinkNode* parentNode = current;

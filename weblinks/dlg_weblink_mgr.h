@@ -58,6 +58,7 @@ class CDlgWebLinkMgr : public QDialog {
     void OnTreeSelChanged(QTreeWidgetItem* oldItem, QTreeWidgetItem* newItem);
     void LoadFields(const CWebLinkNode* node);
     void CommitFields(QTreeWidgetItem* item);
+    void OnNameEdited();
     void OnAddGroup();
     void OnAddLink();
     void DeleteSelected();

@@ -19,9 +19,10 @@ LinkOpenPlatform& current_platform() {
     return platform;
 }
 
-void open_link(const std::string& url) {
+void open_link(const std::string& url, const std::string& name) {
     int result = OpenLinkWith(url, current_platform());
-    if (result <= 32) AfxMessageBox(QString::fromStdString(OpenLinkErrorText(result)), MB_ICONEXCLAMATION);
+    // The name is the profile's bytes, one character each.
+    if (result <= 32) AfxMessageBox(LinkText(OpenLinkErrorText(result, name)), MB_ICONEXCLAMATION);
 }
 
 // Menu texts use "&" for access keys; a link's name is shown as it is.
@@ -75,9 +76,17 @@ void CQtLinkMenu::AppendItem(UINT commandId, const std::string& text) {
     m_menu->addAction(action);
 }
 
-CLinkMenu* CQtLinkMenu::AppendPopup(const std::string& text) {
+void CQtLinkMenu::AppendPopup(const std::string& text, const CWebLinkNode* group) {
     QMenu* popup = m_menu->addMenu(menu_text(text));
+    CommandRouter* router = m_router;
+    // Filled when it is about to show, once, before the update pass sees its items: a tree of thousands
+    // of nested groups costs one level per opening. The popup goes with the menu it belongs to, which is
+    // rebuilt whenever the tree changes.
+    QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, router, group] {
+        if (popup->property("linksFilled").toBool()) return;
+        popup->setProperty("linksFilled", true);
+        CQtLinkMenu links(popup, router);
+        group->BuildMenu(&links);
+    });
     m_router->AttachMenu(popup);
-    m_popups.push_back(std::make_unique<CQtLinkMenu>(popup, m_router));
-    return m_popups.back().get();
 }

@@ -6,9 +6,6 @@
 #include "open_link.h"
 #include "tree_node.h"
 
-#include <memory>
-#include <vector>
-
 class CommandRouter;
 class QMenu;
 
@@ -23,10 +20,9 @@ class CQtLinkMenu : public CLinkMenu {
     int GetMenuItemCount() const override;
     void DeleteMenu(int position) override;
     void AppendItem(UINT commandId, const std::string& text) override;
-    CLinkMenu* AppendPopup(const std::string& text) override;
+    void AppendPopup(const std::string& text, const CWebLinkNode* group) override;
 
   private:
     QMenu* m_menu;
     CommandRouter* m_router;
-    std::vector<std::unique_ptr<CQtLinkMenu>> m_popups;
 };

@@ -59,18 +59,29 @@ std::string WithoutChars(const std::string& text, const char* refused) {
     return out;
 }
 
+std::string CommittedLinkName(const std::string& oldName, const std::string& typedName) {
+    // The profile trims its values: a blank at the front of a top-level group's name would be lost, and a
+    // group named only with blanks would lose its links at the next start. Names are kept trimmed.
+    size_t first = typedName.find_first_not_of(" \t");
+    size_t last = typedName.find_last_not_of(" \t");
+    if (first == std::string::npos) return oldName;
+    return typedName.substr(first, last - first + 1);
+}
+
+const char kAddLinkErrorTitle[] = "Add Error!";
+
+std::string TooManyLinksText() {
+    return "Unable to add link!\n\nThe web links already hold " + std::to_string(MAX_WEB_LINK_ENTRIES) +
+           " links,\nas many as can be saved.";
+}
+
 bool CommitLinkFields(CWebLinkNode* node, const LinkFieldState& state, const std::string& typedName,
                       const std::string& description, const std::string& url, bool* nameChanged) {
     bool modified = false;
     *nameChanged = false;
     if (!node) return false;
-    // The profile trims its values: a blank at the front of a top-level group's name would be lost, and a
-    // group named only with blanks would lose its links at the next start. Names are kept trimmed.
-    size_t first = typedName.find_first_not_of(" \t");
-    size_t last = typedName.find_last_not_of(" \t");
-    const std::string name =
-        first == std::string::npos ? std::string() : typedName.substr(first, last - first + 1);
-    if (state.name && !name.empty() && name != node->m_name) {
+    const std::string name = CommittedLinkName(node->m_name, typedName);
+    if (state.name && name != node->m_name) {
         node->SetName(name);
         *nameChanged = true;
         modified = true;

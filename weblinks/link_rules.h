@@ -57,11 +57,18 @@ extern const char kRefusedInUrl[];
 extern const char kRefusedInDescription[];
 std::string WithoutChars(const std::string& text, const char* refused);
 
+// The name a typed Name field gives a node: without surrounding blanks; an empty one keeps oldName.
+std::string CommittedLinkName(const std::string& oldName, const std::string& typedName);
+
 // Writes enabled field texts back into node; the name loses surrounding blanks, and an empty one keeps
 // the old name. Returns true when anything
 // changed; *nameChanged tells the caller to rename the item.
 bool CommitLinkFields(CWebLinkNode* node, const LinkFieldState& state, const std::string& name,
                       const std::string& description, const std::string& url, bool* nameChanged);
+
+// The refusal of Add Link when the links are at the most a save keeps (MAX_WEB_LINK_ENTRIES).
+extern const char kAddLinkErrorTitle[];
+std::string TooManyLinksText();
 
 std::string DeleteQuestionTitle(bool group);
 std::string DeleteQuestionText(bool group);

@@ -132,7 +132,7 @@ long ReadRegDefault(HKEY root, const std::string& subKey, std::string* value) {
 
 int OpenLinkWith(const std::string& url, const LinkOpenPlatform& platform) {
     // Anything but a web page or a file could name a program or a script handler: it is not opened.
-    if (!IsOpenableUrl(url)) return SE_ERR_ACCESSDENIED;
+    if (!IsOpenableUrl(url)) return LINK_KIND_NOT_OPENED;
     int result = platform.shellOpen ? platform.shellOpen(UrlWithEscapedBlanks(url)) : SE_ERR_NOASSOC;
     if (result > 32) return result;
     std::string fileClass, command;
@@ -146,8 +146,11 @@ int OpenLinkWith(const std::string& url, const LinkOpenPlatform& platform) {
     return platform.startProgram ? platform.startProgram(program, args) : SE_ERR_FNF;
 }
 
-std::string OpenLinkErrorText(int result) {
+std::string OpenLinkErrorText(int result, const std::string& linkName) {
     std::string text = "Unable to open hyperlink:\n\n";
+    if (result == LINK_KIND_NOT_OPENED)
+        return text + "\"" + linkName +
+               "\"\n\nLinks of this kind are not opened;\nonly http, https and file links are.";
     for (const ErrorText& entry : kErrorTexts)
         if (entry.result == result) return text + entry.text;
     char buffer[64];

@@ -20,6 +20,8 @@ struct LinkOpenPlatform {
 constexpr int SE_ERR_ACCESSDENIED = 5;
 constexpr int SE_ERR_FNF = 2;
 constexpr int SE_ERR_NOASSOC = 31;
+// The result for a link of a kind that is never opened (see IsOpenableUrl); no program was asked.
+constexpr int LINK_KIND_NOT_OPENED = -2;
 
 // The URL with every blank as "%20".
 std::string UrlWithEscapedBlanks(const std::string& url);
@@ -33,7 +35,7 @@ bool BuildFallbackCommand(const std::string& classCommand, const std::string& ur
                           std::vector<std::string>* args);
 // The default value of root\subKey, at most 259 characters; 0 or the registry's error.
 long ReadRegDefault(HKEY root, const std::string& subKey, std::string* value);
-// Opens url and returns the final result (above 32: opened). Refused URLs give SE_ERR_ACCESSDENIED.
+// Opens url and returns the final result (above 32: opened). Refused URLs give LINK_KIND_NOT_OPENED.
 int OpenLinkWith(const std::string& url, const LinkOpenPlatform& platform);
-// "Unable to open hyperlink:\n\n" and the text for the result.
-std::string OpenLinkErrorText(int result);
+// "Unable to open hyperlink:\n\n" and the text for the result; a refused link is named by linkName.
+std::string OpenLinkErrorText(int result, const std::string& linkName = std::string());

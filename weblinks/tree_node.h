@@ -58,13 +58,15 @@ class CLinkMenu {
     virtual int GetMenuItemCount() const = 0;
     virtual void DeleteMenu(int position) = 0;
     virtual void AppendItem(UINT commandId, const std::string& text) = 0;
-    // Appends a popup item and returns the new popup to fill.
-    virtual CLinkMenu* AppendPopup(const std::string& text) = 0;
+    // Appends a popup item for group. The menu fills it (group->BuildMenu) only when it is about to show,
+    // so that opening a menu costs one level of the tree however deep the tree is.
+    virtual void AppendPopup(const std::string& text, const class CWebLinkNode* group) = 0;
 };
 
 constexpr UINT ID_WEBLINK_FIRST = 41001;
 constexpr UINT ID_WEBLINK_LAST = 41999;
-// Bounds what a count key may make start-up read; far more links than anyone keeps.
+// The most links a root holds, far more than anyone keeps: loading reads at most this many entries, saving
+// writes at most this many links, and the Web Link Manager adds no link past it.
 constexpr int MAX_WEB_LINK_ENTRIES = 10000;
 
 class CWebLinkNode : public CTreeNode, public CLinkTreeProfile {
@@ -85,6 +87,8 @@ class CWebLinkNode : public CTreeNode, public CLinkTreeProfile {
     int GetChildCount() const { return static_cast<int>(m_children.size()); }
     CWebLinkNode* Child(int i) const { return static_cast<CWebLinkNode*>(GetChild(i)); }
     bool IsGroup() const { return m_url.empty(); }
+    // The links of this subtree (this node included when it is one).
+    int CountLinks() const;
 
     // Appends copies of other's children after this node's own.
     void AppendClonesOf(const CWebLinkNode& other);
@@ -92,11 +96,18 @@ class CWebLinkNode : public CTreeNode, public CLinkTreeProfile {
     void FillTreeControl(CLinkTreeControl* tree, BOOL withRoot);
 
     void ParseEntry(const std::string& value);
+    // Reads the section once, however many entries it holds.
     void LoadFromProfile(const char* section, const char* countKey, const char* entryPrefix,
                          const char* flagKey) override;
+    // Writes the root's keys into the section in one replacement of the profile.
     int SaveToProfile(const char* section, const char* countKey, const char* entryPrefix,
-                      const char* flagKey) override;
-    int SaveEntries(const char* section, const char* entryPrefix, const std::string& path, int* counter);
+                      const char* flagKey);
+    void ReplaceProfileLines(const char* countKey, const char* entryPrefix, const char* flagKey,
+                             std::vector<std::string>* lines) override;
+    // Appends the "prefix<n>=value" lines of this subtree's links, depth first, at most
+    // MAX_WEB_LINK_ENTRIES in all.
+    void SaveEntries(const char* entryPrefix, const std::string& path, int* counter,
+                     std::vector<std::string>* lines) const;
 
     // The menu of a links tree: links become commands ID_WEBLINK_FIRST + id, groups popups.
     void BuildMenu(CLinkMenu* menu) const;
@@ -107,8 +118,9 @@ class CWebLinkNode : public CTreeNode, public CLinkTreeProfile {
     BOOL OpenLinkByCommand(UINT commandId);
     // Opens the URL through the installed opener (see SetLinkOpener); reports failures itself.
     void OpenLink() const;
-    // Gives this subtree's nodes fresh ids from 0 in depth-first order, so a rebuilt tree's commands stay
-    // inside the routed range however many copies the run has made.
+    // Gives this subtree's links fresh ids from 0 in depth-first order, so a rebuilt tree's commands stay
+    // inside the routed range however many copies the run has made, and the first 999 links have commands
+    // however many groups lie between them. Groups, which carry no command, take ids below 0.
     void RenumberSubtree();
 
     int m_disableConfig = 0;
@@ -117,9 +129,11 @@ class CWebLinkNode : public CTreeNode, public CLinkTreeProfile {
     std::string m_name;
 
   private:
-    void ParseEntryAt(std::string value, int depth);
+    struct GroupIndex;
+    void ParseEntryAt(const std::string& value, GroupIndex* index);
 };
 
-// The opener of links, installed by the window half; without one OpenLink does nothing.
-using LinkOpenerFn = void (*)(const std::string& url);
+// The opener of links, installed by the window half; without one OpenLink does nothing. The name is for
+// what it tells the user.
+using LinkOpenerFn = void (*)(const std::string& url, const std::string& name);
 LinkOpenerFn SetLinkOpener(LinkOpenerFn opener);

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -286,6 +288,72 @@ TEST_F(Profile, BatchOfWritesEndsAsOneByOne) {
     EXPECT_EQ(WritePrivateProfileStrings({{"S", "k", "w"}}, m_file.c_str()), -1);
     EXPECT_EQ(ReadText(), "[S]\nk=v\n");
     ASSERT_EQ(::chmod(m_file.c_str(), 0644), 0);
+}
+
+TEST_F(Profile, SectionIsReplacedInOneWrite) {
+    struct Case {
+        const char* name;
+        const char* before;
+        std::string data;
+        const char* after;
+    } cases[] = {
+        {"lines replaced, the parting blank line and other sections kept",
+         "; top\n[S]\nA=1\n;note\nB=2\n\n[T]\nA=9\n", std::string("B=3\0C = 4\0\0", 11),
+         "; top\n[S]\nB=3\nC = 4\n\n[T]\nA=9\n"},
+        {"a missing section is added", "[T]\nA=9\n", std::string("K=v\0\0", 5), "[T]\nA=9\n\n[S]\nK=v\n"},
+        {"CR LF kept", "[S]\r\nA=1\r\n[T]\r\n", std::string("A=2\0\0", 5), "[S]\r\nA=2\r\n[T]\r\n"},
+        {"an empty list empties the section", "[S]\nA=1\n[T]\nB=2\n", std::string("\0", 1),
+         "[S]\n[T]\nB=2\n"},
+        {"only the first section of the name", "[S]\nA=1\n[s]\nA=2\n", std::string("A=3\0\0", 5),
+         "[S]\nA=3\n[s]\nA=2\n"},
+        {"a line break cuts a line, a header or blank is left out", "[S]\nA=1\n",
+         std::string("A=2\nB=3\0[X]\0  \0Z=1\0\0", 20), "[S]\nA=2\nZ=1\n"},
+    };
+    for (const Case& c : cases) {
+        WriteText(c.before);
+        EXPECT_TRUE(WritePrivateProfileSectionA("S", c.data.c_str(), m_file.c_str())) << c.name;
+        EXPECT_EQ(ReadText(), c.after) << c.name;
+    }
+    // The same lines again: the file is not written at all.
+    WriteText("[S]\nA=1\n");
+    struct stat before;
+    ASSERT_EQ(::stat(m_file.c_str(), &before), 0);
+    EXPECT_TRUE(WritePrivateProfileSectionA("S", std::string("A=1\0\0", 5).c_str(), m_file.c_str()));
+    struct stat after;
+    ASSERT_EQ(::stat(m_file.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_FALSE(WritePrivateProfileSectionA("a]b", "K=v\0", m_file.c_str()));
+    ASSERT_EQ(::chmod(m_file.c_str(), 0444), 0);
+    EXPECT_FALSE(WritePrivateProfileSectionA("S", std::string("A=2\0\0", 5).c_str(), m_file.c_str()));
+    ASSERT_EQ(::chmod(m_file.c_str(), 0644), 0);
+    EXPECT_EQ(ReadText(), "[S]\nA=1\n");
+
+    // Through the application profile, with lines longer than a string read returns.
+    SetAppProfileName(m_file);
+    std::vector<std::string> lines = {"Long=" + std::string(6000, 'x'), "", "Short=1"};
+    EXPECT_TRUE(WriteAppProfileSection("S", lines));
+    lines.erase(lines.begin() + 1);
+    EXPECT_EQ(GetAppProfileSection("S"), lines);
+}
+
+TEST_F(Profile, ATemporaryFileOfAKilledWriteIsNotReadAndGoesWithTheNextWrite) {
+    WriteText("[S]\nA=1\n");
+    // What a write killed between its temporary file and the rename leaves beside the profile.
+    const std::string stale = m_file + ".tmpQ3xZ9a";
+    {
+        std::FILE* f = std::fopen(stale.c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs("[S]\nA=half", f);
+        std::fclose(f);
+    }
+    const std::string other = m_file + ".tmp-notes";
+    std::fclose(std::fopen(other.c_str(), "w"));
+    EXPECT_EQ(Get("S", "A"), "1");
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "B", "2", m_file.c_str()));
+    EXPECT_NE(::access(stale.c_str(), F_OK), 0) << "the stale temporary file is gone";
+    EXPECT_EQ(::access(other.c_str(), F_OK), 0) << "a file of another name stays";
+    EXPECT_EQ(ReadText(), "[S]\nA=1\nB=2\n");
+    std::remove(other.c_str());
 }
 
 TEST_F(Profile, ReadOnlyFileIsNotWritten) {

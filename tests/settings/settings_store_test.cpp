@@ -21,12 +21,10 @@ class FakeLinks : public CLinkTreeProfile {
         calls += std::string("load ") + section + " " + countKey + " " + entryPrefix + " " +
                  (flagKey ? flagKey : "-") + ";";
     }
-    int SaveToProfile(const char* section, const char* countKey, const char* entryPrefix,
-                      const char* flagKey) override {
-        calls += std::string("save ") + section + " " + countKey + " " + entryPrefix + " " +
-                 (flagKey ? flagKey : "-") + ";";
-        WriteAppProfileInt(section, countKey, 0);
-        return 0;
+    void ReplaceProfileLines(const char* countKey, const char* entryPrefix, const char* flagKey,
+                             std::vector<std::string>* lines) override {
+        calls += std::string("save ") + countKey + " " + entryPrefix + " " + (flagKey ? flagKey : "-") + ";";
+        lines->push_back(std::string(countKey) + "=0");
     }
     std::string calls;
 };
@@ -511,8 +509,8 @@ TEST_F(Store, WebLinkSwitches) {
     m_global.calls.clear();
     m_user.calls.clear();
     SaveWebLinkSettings(&m_global, &m_user, 0);
-    EXPECT_EQ(m_global.calls, "save WebLinks NumGlobalLinks GlobalLink -;");
-    EXPECT_EQ(m_user.calls, "save WebLinks NumUserLinks UserLink DisableWebLinksConfig;");
+    EXPECT_EQ(m_global.calls, "save NumGlobalLinks GlobalLink -;");
+    EXPECT_EQ(m_user.calls, "save NumUserLinks UserLink DisableWebLinksConfig;");
     EXPECT_EQ(ReadText(), "[WebLinks]\nVisible=0\nDisableWebLinksView=0\nNumGlobalLinks=0\nNumUserLinks=0\n");
 }
 

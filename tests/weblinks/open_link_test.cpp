@@ -116,7 +116,7 @@ TEST(OpenLink, OnlyWebPagesAndFilesReachAProgram) {
         if (c.openable) {
             EXPECT_EQ(result, 42) << c.url;
         } else {
-            EXPECT_EQ(result, SE_ERR_ACCESSDENIED) << c.url;
+            EXPECT_EQ(result, LINK_KIND_NOT_OPENED) << c.url;
             EXPECT_TRUE(fake.shellCalls.empty()) << c.url;
             EXPECT_TRUE(fake.started.empty()) << c.url;
         }
@@ -131,6 +131,12 @@ TEST(OpenLink, ErrorTexts) {
     EXPECT_EQ(OpenLinkErrorText(31), "Unable to open hyperlink:\n\nThere is no application associated\nwith "
                                      "the given filename extension.");
     EXPECT_EQ(OpenLinkErrorText(-1), "Unable to open hyperlink:\n\nUnknown Error (-1) occurred.");
+    EXPECT_EQ(
+        OpenLinkErrorText(LINK_KIND_NOT_OPENED, "Mail"),
+        "Unable to open hyperlink:\n\n\"Mail\"\n\nLinks of this kind are not opened;\nonly http, https and "
+        "file links are.");
+    EXPECT_EQ(OpenLinkErrorText(SE_ERR_ACCESSDENIED, "Mail"),
+              "Unable to open hyperlink:\n\nThe operating system denied\naccess to the specified file.");
 }
 
 TEST(OpenLink, RegistryDefaultValues) {

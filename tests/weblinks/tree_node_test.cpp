@@ -4,11 +4,18 @@
 #include "settings_store.h"
 #include "temp_profile.h"
 
+#include "diagnostics.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -137,8 +144,9 @@ TEST_F(LinkProfile, SaveWritesPathsFromTheTop) {
     root.AddChild(new CWebLinkNode("Empty", ""));
     root.m_disableConfig = 1;
     root.SaveToProfile("WebLinks", "NumUserLinks", "UserLink", "DisableWebLinksConfig");
-    EXPECT_EQ(ReadText(), "[WebLinks]\nUserLink0=A|N1|http://one|first\nUserLink1=A\\B|N2|http://two|\n"
-                          "UserLink2=A|N3|http://three|x\nNumUserLinks=3\nDisableWebLinksConfig=1\n");
+    EXPECT_EQ(ReadText(), "[WebLinks]\nNumUserLinks=3\nUserLink0=A|N1|http://one|first\n"
+                          "UserLink1=A\\B|N2|http://two|\nUserLink2=A|N3|http://three|x\n"
+                          "DisableWebLinksConfig=1\n");
 }
 
 TEST_F(LinkProfile, EmptyGroupsAndDuplicateSiblingsSettleAfterASave) {
@@ -157,8 +165,9 @@ TEST_F(LinkProfile, EmptyGroupsAndDuplicateSiblingsSettleAfterASave) {
     EXPECT_EQ(Describe(back), "G{L1(u1,) L2(u2,)}");
 }
 
-TEST_F(LinkProfile, AShorterSaveLeavesStaleEntriesUnread) {
-    WriteText("[WebLinks]\nNumUserLinks=3\nUserLink0=A|1|u|\nUserLink1=A|2|u|\nUserLink2=A|3|u|\n");
+TEST_F(LinkProfile, AShorterSaveTakesTheStaleEntriesAlong) {
+    WriteText("[WebLinks]\nVisible=1\nNumUserLinks=3\nUserLink0=A|1|u|\nUserLink1=A|2|u|\nUserLink2=A|3|u|\n"
+              "UserLink7=A|stale|u|\nUserLinkNotes=kept\nNumGlobalLinks=0\n\n[Other]\nUserLink1=x\n");
     CWebLinkNode root;
     root.LoadFromProfile("WebLinks", "NumUserLinks", "UserLink", nullptr);
     CWebLinkNode* group = root.Child(0);
@@ -168,8 +177,9 @@ TEST_F(LinkProfile, AShorterSaveLeavesStaleEntriesUnread) {
         delete last;
     }
     root.SaveToProfile("WebLinks", "NumUserLinks", "UserLink", nullptr);
-    EXPECT_EQ(ReadText(),
-              "[WebLinks]\nNumUserLinks=1\nUserLink0=A|1|u|\nUserLink1=A|2|u|\nUserLink2=A|3|u|\n");
+    // Other keys and sections stay as they were, the blank line between them too.
+    EXPECT_EQ(ReadText(), "[WebLinks]\nVisible=1\nNumUserLinks=1\nUserLink0=A|1|u|\nUserLinkNotes=kept\n"
+                          "NumGlobalLinks=0\n\n[Other]\nUserLink1=x\n");
     CWebLinkNode back;
     back.LoadFromProfile("WebLinks", "NumUserLinks", "UserLink", nullptr);
     EXPECT_EQ(Describe(back), "A{1(u,)}");
@@ -201,6 +211,142 @@ TEST_F(LinkProfile, AnyEntriesSettleAfterOneSave) {
         second.SaveToProfile("WebLinks", "NumUserLinks", "UserLink", nullptr);
         ASSERT_EQ(ReadText(), once) << lines;
     }
+}
+
+// The loader reads the section once; what it finds must be what a look-up of each key finds.
+TEST_F(LinkProfile, ReadingTheSectionOnceFindsWhatKeyLookupsFind) {
+    struct Case {
+        const char* name;
+        std::string lines;
+        const char* tree;
+    } cases[] = {
+        {"keys in any letter case", "NumUserLinks=3\nuserlink0=A|a|u|\nUSERLINK1=B|b|u|\nUserLink2=A|c|u|\n",
+         "A{a(u,) c(u,)} B{b(u,)}"},
+        {"the first of two lines counts", "NumUserLinks=1\nUserLink0=A|first|u|\nUserLink0=A|second|u|\n",
+         "A{first(u,)}"},
+        {"a first line without value hides a later one", "NumUserLinks=1\nUserLink0\nUserLink0=A|x|u|\n", ""},
+        {"enclosing quotes go", "NumUserLinks=2\nUserLink0=\"A|q|u|d\"\nUserLink1='B|r|u|'\n",
+         "A{q(u,d)} B{r(u,)}"},
+        {"blanks around names and values", "NumUserLinks=2\nUserLink01=A|z|u|\n  UserLink1 = B|s|u| \n",
+         "B{s(u,)}"},
+        {"entries in number order", "NumUserLinks=2\nUserLink1=B|b|u|\nUserLink0=A|a|u|\n",
+         "A{a(u,)} B{b(u,)}"},
+        {"a later section of that name is not read", "NumUserLinks=1\n[webLinks]\nUserLink0=A|dup|u|\n", ""},
+        {"a terminator ends the value", std::string("NumUserLinks=1\nUserLink0=A|n|u\0x|\n", 33), "A{n(u,)}"},
+        {"a long value is cut as a look-up cuts it",
+         "NumUserLinks=1\nUserLink0=A|n|" + std::string(5000, 'x') + "|d\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        WriteText("[WebLinks]\n" + c.lines + "[After]\nUserLink0=Z|z|z|\n");
+        CWebLinkNode byKey;
+        int count = std::clamp(static_cast<int>(GetAppProfileInt("WebLinks", "NumUserLinks", 0)), 0,
+                               MAX_WEB_LINK_ENTRIES);
+        for (int i = 0; i < count; ++i) {
+            std::string value = GetAppProfileString("WebLinks", ("UserLink" + std::to_string(i)).c_str(), "");
+            if (!value.empty()) byKey.ParseEntry(value);
+        }
+        CWebLinkNode loaded;
+        loaded.LoadFromProfile("WebLinks", "NumUserLinks", "UserLink", nullptr);
+        EXPECT_EQ(Describe(loaded), Describe(byKey)) << c.name;
+        if (c.tree) {
+            EXPECT_EQ(Describe(loaded), c.tree) << c.name;
+        }
+    }
+    ASSERT_EQ(m_profile.Read().size() > 5000, true);
+}
+
+std::vector<std::string> g_diagnostics;
+void record_diagnostic(const char* text) {
+    g_diagnostics.push_back(text);
+}
+
+TEST_F(LinkProfile, SaveAndLoadKeepTheSameLimit) {
+    WriteText("");
+    CWebLinkNode root;
+    auto* group = new CWebLinkNode("G", "");
+    root.AddChild(group);
+    for (int i = 0; i < MAX_WEB_LINK_ENTRIES + 3; ++i)
+        group->AddChild(new CWebLinkNode("L" + std::to_string(i), "http://h/" + std::to_string(i)));
+    g_diagnostics.clear();
+    SetDiagnosticHook(record_diagnostic);
+    root.SaveToProfile("WebLinks", "NumUserLinks", "UserLink", nullptr);
+    CWebLinkNode back;
+    back.LoadFromProfile("WebLinks", "NumUserLinks", "UserLink", nullptr);
+    SetDiagnosticHook(nullptr);
+    // Whatever was saved comes back: no more is written than a load reads, and the rest is reported.
+    EXPECT_EQ(GetAppProfileInt("WebLinks", "NumUserLinks", 0), static_cast<UINT>(MAX_WEB_LINK_ENTRIES));
+    ASSERT_EQ(back.GetChildCount(), 1);
+    EXPECT_EQ(back.Child(0)->GetChildCount(), MAX_WEB_LINK_ENTRIES);
+    EXPECT_EQ(back.Child(0)->Child(MAX_WEB_LINK_ENTRIES - 1)->m_name, "L9999");
+    ASSERT_EQ(g_diagnostics.size(), 1u);
+    EXPECT_NE(g_diagnostics[0].find("10003 links"), std::string::npos) << g_diagnostics[0];
+
+    // A longer list from elsewhere (a download) is read as far as the limit, and that is said.
+    WriteText("[WebLinks]\nNumUserLinks=20000\nUserLink0=A|N|U|\n");
+    SetDiagnosticHook(record_diagnostic);
+    CWebLinkNode outside;
+    outside.LoadFromProfile("WebLinks", "NumUserLinks", "UserLink", nullptr);
+    SetDiagnosticHook(nullptr);
+    EXPECT_EQ(Describe(outside), "A{N(U,)}");
+    ASSERT_EQ(g_diagnostics.size(), 2u);
+    EXPECT_NE(g_diagnostics[1].find("20000"), std::string::npos) << g_diagnostics[1];
+}
+
+// Links named after a round, so a load tells which save it came from.
+void fill_round(CWebLinkNode* root, const std::string& round, int links) {
+    root->DeleteChildren();
+    auto* group = new CWebLinkNode("G", "");
+    root->AddChild(group);
+    for (int i = 0; i < links; ++i)
+        group->AddChild(new CWebLinkNode(round + std::to_string(i), "http://h/" + std::to_string(i)));
+}
+
+TEST_F(LinkProfile, AKilledSaveLeavesTheOldSectionOrTheNewOne) {
+    WriteText("[Settings]\nDebug=2\n");
+    CWebLinkNode global, user;
+    fill_round(&user, "old", 2000);
+    SaveWebLinkSettings(&global, &user, 1);
+    const std::string oldTree = Describe(user);
+    // The new list has one link more, ahead of the others: every entry changes.
+    fill_round(&user, "new", 2001);
+    const std::string newTree = Describe(user);
+    bool sawOld = false, sawNew = false;
+    for (int round = 0; round < 24; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SaveWebLinkSettings(&global, &user, 1);
+            _exit(0);
+        }
+        usleep(static_cast<useconds_t>(round * 700));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        CWebLinkNode loadedGlobal, loadedUser;
+        int visible = 0, disabled = 0;
+        LoadWebLinkSettings(&loadedGlobal, &loadedUser, &visible, &disabled);
+        std::string loaded = Describe(loadedUser);
+        ASSERT_TRUE(loaded == oldTree || loaded == newTree)
+            << "round " << round << ": " << loaded.substr(0, 200);
+        EXPECT_EQ(GetAppProfileInt("Settings", "Debug", 0), 2u);
+        (loaded == oldTree ? sawOld : sawNew) = true;
+        if (loaded == newTree) {
+            // Back to the old list for the next round.
+            CWebLinkNode oldUser;
+            fill_round(&oldUser, "old", 2000);
+            SaveWebLinkSettings(&global, &oldUser, 1);
+        }
+    }
+    // Whatever a kill left beside the profile goes with the next write.
+    SaveWebLinkSettings(&global, &user, 0);
+    std::string folder = m_profile.Path().substr(0, m_profile.Path().rfind('/'));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"profile.ini"}));
+    CWebLinkNode finalGlobal, finalUser;
+    LoadWebLinkSettings(&finalGlobal, &finalUser, nullptr, nullptr);
+    EXPECT_EQ(Describe(finalUser), newTree);
 }
 
 TEST(TreeNode, CopiesTakeNewIdsAssignmentsTheSource) {
@@ -290,30 +436,40 @@ TEST(TreeNode, FillTreeControlWithAndWithoutTheTopItem) {
     EXPECT_EQ(flat.log, "clear;G@-1 i00 node +;L@0 i11 node;E@-1 i00 node;");
 }
 
-// A menu as text: items as id:text, popups as text[...].
+// A menu as text: items as id:text, popups as text[...]. A popup is filled when it is opened, as the window
+// system shows it.
 class FakeMenu : public CLinkMenu {
   public:
     int GetMenuItemCount() const override { return static_cast<int>(entries.size()); }
     void DeleteMenu(int position) override { entries.erase(entries.begin() + position); }
     void AppendItem(UINT commandId, const std::string& text) override {
-        entries.push_back({std::to_string(commandId) + ":" + text, nullptr});
+        entries.push_back({std::to_string(commandId) + ":" + text, nullptr, nullptr});
     }
-    CLinkMenu* AppendPopup(const std::string& text) override {
-        entries.push_back({text, std::make_shared<FakeMenu>()});
-        return entries.back().popup.get();
+    void AppendPopup(const std::string& text, const CWebLinkNode* group) override {
+        entries.push_back({text, nullptr, group});
     }
-    std::string Text() const {
+    FakeMenu* Open(size_t position) {
+        Entry& e = entries.at(position);
+        if (e.group && !e.popup) {
+            e.popup = std::make_shared<FakeMenu>();
+            e.group->BuildMenu(e.popup.get());
+        }
+        return e.popup.get();
+    }
+    // The text with every popup opened.
+    std::string Text() {
         std::string text;
-        for (const Entry& e : entries) {
+        for (size_t i = 0; i < entries.size(); ++i) {
             if (!text.empty()) text += ' ';
-            text += e.text;
-            if (e.popup) text += "[" + e.popup->Text() + "]";
+            text += entries[i].text;
+            if (FakeMenu* popup = Open(i)) text += "[" + popup->Text() + "]";
         }
         return text;
     }
     struct Entry {
         std::string text;
         std::shared_ptr<FakeMenu> popup;
+        const CWebLinkNode* group;
     };
     std::vector<Entry> entries;
 };
@@ -328,25 +484,54 @@ TEST(WebLinksMenu, LinksBecomeCommandsGroupsPopups) {
     group->AddChild(inner);
     inner->AddChild(new CWebLinkNode("L2", "u2"));
     root.RenumberSubtree();
-    // Depth first from 0: G 0, L1 1, I 2, L2 3, Empty 4.
+    // Links numbered depth first from 0: L1 0, L2 1; groups take no command.
     FakeMenu menu;
     menu.AppendItem(32959, "Manager");
     menu.AppendItem(32958, "Toggle");
     menu.AppendItem(41001, "old link");
-    menu.AppendPopup("old group");
+    menu.AppendPopup("old group", inner);
     root.RebuildMenu(&menu);
-    EXPECT_EQ(menu.Text(), "32959:Manager 32958:Toggle G[41002:L1 I[41004:L2]] Empty[]");
+    EXPECT_EQ(menu.Text(), "32959:Manager 32958:Toggle G[41001:L1 I[41002:L2]] Empty[]");
     root.RebuildMenu(&menu);
-    EXPECT_EQ(menu.Text(), "32959:Manager 32958:Toggle G[41002:L1 I[41004:L2]] Empty[]");
+    EXPECT_EQ(menu.Text(), "32959:Manager 32958:Toggle G[41001:L1 I[41002:L2]] Empty[]");
 
     FakeMenu one;
     one.AppendItem(1, "only");
     root.RebuildMenu(&one);
-    EXPECT_EQ(one.Text(), "1:only G[41002:L1 I[41004:L2]] Empty[]");
+    EXPECT_EQ(one.Text(), "1:only G[41001:L1 I[41002:L2]] Empty[]");
+}
+
+TEST(WebLinksMenu, OpeningTheMenuBuildsOneLevelOfADeepTree) {
+    // Groups nested as deep as a profile entry can make them.
+    CWebLinkNode root;
+    CWebLinkNode* walk = &root;
+    for (int depth = 0; depth < 4000; ++depth) {
+        auto* group = new CWebLinkNode("g", "");
+        walk->AddChild(group);
+        walk = group;
+    }
+    walk->AddChild(new CWebLinkNode("Bottom", "http://bottom/"));
+    root.AddChild(new CWebLinkNode("Second", ""));
+    root.RenumberSubtree();
+    FakeMenu menu;
+    root.BuildMenu(&menu);
+    ASSERT_EQ(menu.entries.size(), 2u);
+    EXPECT_FALSE(menu.entries[0].popup) << "a popup is not filled before it opens";
+    FakeMenu* level = &menu;
+    for (int depth = 0; depth < 4000; ++depth) {
+        level = level->Open(0);
+        ASSERT_TRUE(level);
+        ASSERT_EQ(level->entries.size(), 1u) << depth;
+        if (depth < 3999) {
+            EXPECT_FALSE(level->entries[0].popup) << depth;
+        }
+    }
+    EXPECT_EQ(level->entries[0].text, "41001:Bottom");
+    EXPECT_EQ(root.FindByCommand(41001)->m_name, "Bottom");
 }
 
 std::vector<std::string> g_opened;
-void record_open(const std::string& url) {
+void record_open(const std::string& url, const std::string&) {
     g_opened.push_back(url);
 }
 
@@ -385,9 +570,9 @@ TEST(WebLinksMenu, RebuiltCopiesKeepTheirCommandsInRange) {
     EXPECT_GT(g_nextTreeNodeId, 4000);
     FakeMenu menu;
     pane.BuildMenu(&menu);
-    EXPECT_EQ(menu.Text(), "G[41002:L]");
+    EXPECT_EQ(menu.Text(), "G[41001:L]");
 
-    // More links than the range holds: the first 999 nodes get commands, the rest stay pane-only.
+    // More links than the range holds: the first 999 links get commands, the rest stay pane-only.
     CWebLinkNode big;
     auto* bigGroup = new CWebLinkNode("Many", "");
     big.AddChild(bigGroup);
@@ -397,9 +582,36 @@ TEST(WebLinksMenu, RebuiltCopiesKeepTheirCommandsInRange) {
     FakeMenu bigMenu;
     big.BuildMenu(&bigMenu);
     ASSERT_EQ(bigMenu.entries.size(), 1u);
-    const FakeMenu& popup = *bigMenu.entries[0].popup;
-    ASSERT_EQ(popup.entries.size(), 998u);
-    EXPECT_EQ(popup.entries.back().text, "41999:L997");
+    const FakeMenu& popup = *bigMenu.Open(0);
+    ASSERT_EQ(popup.entries.size(), 999u);
+    EXPECT_EQ(popup.entries.back().text, "41999:L998");
+}
+
+TEST(WebLinksMenu, GroupsTakeNoCommandNumbers) {
+    // Thousands of one-link groups: the first 999 links have commands whatever the groups around them.
+    CWebLinkNode root;
+    for (int i = 0; i < 2000; ++i) {
+        auto* group = new CWebLinkNode("G" + std::to_string(i), "");
+        root.AddChild(group);
+        group->AddChild(new CWebLinkNode("L" + std::to_string(i), "http://h/" + std::to_string(i)));
+    }
+    root.RenumberSubtree();
+    FakeMenu menu;
+    root.BuildMenu(&menu);
+    ASSERT_EQ(menu.entries.size(), 2000u);
+    for (size_t i = 0; i < menu.entries.size(); ++i) {
+        FakeMenu* popup = menu.Open(i);
+        std::string expected = i < 999 ? std::to_string(41001 + i) + ":L" + std::to_string(i) : "";
+        ASSERT_EQ(popup->Text(), expected) << i;
+    }
+    LinkOpenerFn previous = SetLinkOpener(record_open);
+    g_opened.clear();
+    for (UINT id = ID_WEBLINK_FIRST; id <= ID_WEBLINK_LAST; ++id)
+        EXPECT_TRUE(root.OpenLinkByCommand(id)) << id;
+    SetLinkOpener(previous);
+    ASSERT_EQ(g_opened.size(), 999u);
+    EXPECT_EQ(g_opened.front(), "http://h/0");
+    EXPECT_EQ(g_opened.back(), "http://h/998");
 }
 
 } // namespace

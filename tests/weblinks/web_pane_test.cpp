@@ -162,16 +162,21 @@ TEST(OpenLinkBox, FailureShowsTheErrorText) {
         RecordedOpener opener;
         opener.shellResult = 26;
         CWebLinkNode("L", "http://h/").OpenLink();
-        CWebLinkNode("L", "mailto:someone@h").OpenLink();
+        CWebLinkNode("Mail B\xFCro", "mailto:someone@h").OpenLink();
+        CWebLinkNode("Files", "ftp://h/").OpenLink();
         EXPECT_EQ(opener.urls, (std::vector<std::string>{"http://h/"})) << "a mail link reaches no program";
     }
     SetMessageBoxHook(nullptr);
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Unable to open hyperlink:\n\nA sharing violation occurred. "));
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
+    // A link of a kind that is never opened is named, and the box says why.
     EXPECT_EQ(boxes[1].text,
-              QStringLiteral(
-                  "Unable to open hyperlink:\n\nThe operating system denied\naccess to the specified file."));
+              QString::fromUtf8("Unable to open hyperlink:\n\n\"Mail B\xC3\xBCro\"\n\nLinks of this "
+                                "kind are not opened;\nonly http, https and file links are."));
+    EXPECT_EQ(boxes[2].text,
+              QStringLiteral("Unable to open hyperlink:\n\n\"Files\"\n\nLinks of this kind are not "
+                             "opened;\nonly http, https and file links are."));
 }
 
 struct FramePane : ShellTest {
@@ -191,15 +196,17 @@ struct FramePane : ShellTest {
             if (a->text() == QStringLiteral("Web &Links")) return a->menu();
         return nullptr;
     }
-    // Entries as text: id:text for commands, text[...] for popups.
+    // Entries as text: id:text for commands, text[...] for popups, each popup opened as the user would.
     static QString MenuText(QMenu* menu) {
         QString text;
         for (QAction* a : menu->actions()) {
             if (!text.isEmpty()) text += QLatin1Char(' ');
-            if (a->menu())
+            if (a->menu()) {
+                emit a->menu()->aboutToShow();
                 text += a->text() + QLatin1Char('[') + MenuText(a->menu()) + QLatin1Char(']');
-            else
+            } else {
                 text += QString::number(CommandIdOf(a)) + QLatin1Char(':') + a->text();
+            }
         }
         return text;
     }
@@ -219,18 +226,27 @@ TEST_F(FramePane, StartShowsGlobalThenUserLinksAndTheMenuOpensThem) {
     QMenu* menu = WebLinksMenu(IDR_MAINFRAME);
     ASSERT_TRUE(menu);
     emit menu->aboutToShow();
-    // Pane root numbered depth first: Corp 0, Intranet 1, Mine 2, Mail 3, Deep 4, Wiki 5.
+    // Popups are filled when they open.
+    QMenu* mine = menu->actions().last()->menu();
+    ASSERT_TRUE(mine);
+    EXPECT_TRUE(mine->actions().isEmpty());
+    // Pane root's links numbered depth first: Intranet 0, Mail 1, Wiki 2.
     EXPECT_EQ(MenuText(menu), QStringLiteral("32959:Web Link &Manager... 32958:&Show/Hide Web Links "
-                                             "Corp[41002:Intranet] Mine[41004:Mail Deep[41006:Wiki]]"));
+                                             "Corp[41001:Intranet] Mine[41002:Mail Deep[41003:Wiki]]"));
+    emit mine->aboutToShow();
+    EXPECT_EQ(MenuText(mine), QStringLiteral("41002:Mail Deep[41003:Wiki]")) << "reopening adds nothing";
     emit menu->aboutToShow();
     EXPECT_EQ(MenuText(menu).count(QStringLiteral("Corp[")), 1) << "reopening rebuilds, it does not add";
 
-    QAction* wiki = menu->actions().last()->menu()->actions().last()->menu()->actions().first();
+    mine = menu->actions().last()->menu();
+    emit mine->aboutToShow();
+    emit mine->actions().last()->menu()->aboutToShow();
+    QAction* wiki = mine->actions().last()->menu()->actions().first();
     wiki->trigger();
     EXPECT_EQ(opener.urls, (std::vector<std::string>{"https://wiki/"}));
-    EXPECT_TRUE(Frame()->Router()->Dispatch(41002));
+    EXPECT_TRUE(Frame()->Router()->Dispatch(41001));
     EXPECT_EQ(opener.urls.back(), "http://intra/");
-    EXPECT_TRUE(Frame()->Router()->Dispatch(41003)) << "a group's id opens nothing";
+    EXPECT_TRUE(Frame()->Router()->Dispatch(41004)) << "an id without a link opens nothing";
     EXPECT_EQ(opener.urls.size(), 2u);
     EXPECT_TRUE(boxes.empty());
 }
@@ -293,9 +309,15 @@ TEST_F(FramePane, ConfirmedManagerEditRefillsThePaneAndReachesTheProfile) {
               QStringLiteral("Corp{Intranet} Mine{Mail Deep{Wiki}} Work{Tracker}"));
     EXPECT_TRUE(FindItem(Pane()->Tree(), QStringLiteral("Work"))->isExpanded());
 
+    // Save & Exit wrote the links at once, in the form the close writes them.
+    EXPECT_EQ(ProfileValue("WebLinks", "NumUserLinks"), "3");
+    EXPECT_EQ(ProfileValue("WebLinks", "UserLink2"), "Work|Tracker|https://tracker/|");
+    EXPECT_EQ(ProfileValue("WebLinks", "GlobalLink0"), "Corp|Intranet|http://intra/|home");
+
     RecordedOpener opener;
     QMenu* menu = WebLinksMenu(IDR_MAINFRAME);
     emit menu->aboutToShow();
+    emit menu->actions().last()->menu()->aboutToShow();
     QAction* tracker = menu->actions().last()->menu()->actions().first();
     EXPECT_EQ(tracker->text(), QStringLiteral("Tracker"));
     tracker->trigger();

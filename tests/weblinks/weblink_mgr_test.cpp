@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct Manager : ::testing::Test {
@@ -171,6 +173,170 @@ TEST_F(Manager, AddGroupAndLink) {
     EXPECT_EQ(ItemsText(FindItem(dialog.Tree(), QStringLiteral("A")), dialog.Tree()),
               QStringLiteral("N N1 New Link"));
     EXPECT_TRUE(dialog.m_modified);
+}
+
+// A tree as text with descriptions: a group as name{children}, a link as name(url,description).
+std::string FullText(const CWebLinkNode& node) {
+    std::string text;
+    for (int i = 0; i < node.GetChildCount(); ++i) {
+        const CWebLinkNode* child = node.Child(i);
+        if (i) text += ' ';
+        text += child->IsGroup() ? child->m_name + "{" + FullText(*child) + "}"
+                                 : child->m_name + "(" + child->m_url + "," + child->m_description + ")";
+    }
+    return text;
+}
+
+TEST(ManagerChanges, EveryKindOfChangeIsKeptBySaveAndExit) {
+    // Each change alone: it reaches the working copy, and the dialog counts as changed, so the frame takes
+    // the copy back. A change that is not counted is lost without a word.
+    using Dialog = CDlgWebLinkMgr;
+    auto select = [](Dialog& d, const char* name) {
+        QTreeWidgetItem* item = FindItem(d.Tree(), QString::fromLatin1(name));
+        ASSERT_TRUE(item) << name;
+        d.Tree()->setCurrentItem(item);
+    };
+    auto click = [](Dialog& d, int id) { qobject_cast<QPushButton*>(d.Control(id))->click(); };
+    auto type = [](CLimitCharEdit* edit, const char* text) {
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Dialog&)> change;
+        const char* tree;
+    } cases[] = {
+        {"add group",
+         [&](Dialog& d) {
+             select(d, "Web Links");
+             click(d, Dialog::IDC_ADD_GROUP);
+         },
+         "A{N(http://n,first) N1(http://n1,)} B{C{Deep(http://deep,)}} New Group{}"},
+        {"add link",
+         [&](Dialog& d) {
+             select(d, "C");
+             click(d, Dialog::IDC_ADD_LINK);
+         },
+         "A{N(http://n,first) N1(http://n1,)} B{C{Deep(http://deep,) New Link(http://www.example.com/,)}}"},
+        {"delete link",
+         [&](Dialog& d) {
+             select(d, "N1");
+             click(d, Dialog::IDC_DELETE);
+         },
+         "A{N(http://n,first)} B{C{Deep(http://deep,)}}"},
+        {"delete group by key",
+         [&](Dialog& d) {
+             select(d, "C");
+             d.Tree()->setFocus();
+             QTest::keyClick(d.Tree(), Qt::Key_Delete);
+         },
+         "A{N(http://n,first) N1(http://n1,)} B{}"},
+        {"description",
+         [&](Dialog& d) {
+             select(d, "N");
+             type(d.m_editDescription, " and more");
+         },
+         "A{N(http://n,first and more) N1(http://n1,)} B{C{Deep(http://deep,)}}"},
+        {"URL",
+         [&](Dialog& d) {
+             select(d, "Deep");
+             type(d.m_editURL, "/x");
+         },
+         "A{N(http://n,first) N1(http://n1,)} B{C{Deep(http://deep/x,)}}"},
+        {"name",
+         [&](Dialog& d) {
+             select(d, "N1");
+             type(d.m_editName, "x");
+         },
+         "A{N(http://n,first) N1x(http://n1,)} B{C{Deep(http://deep,)}}"},
+        {"move",
+         [&](Dialog& d) { d.MoveItem(FindItem(d.Tree(), QStringLiteral("C")), CTreeMenu::RootHandle()); },
+         "A{N(http://n,first) N1(http://n1,)} B{} C{Deep(http://deep,)}"},
+    };
+    SetMessageBoxHook([](const MessageBoxCall&) { return IDYES; });
+    for (const Case& c : cases) {
+        Dialog d;
+        auto* a = new CWebLinkNode("A", "");
+        d.m_workRoot.AddChild(a);
+        a->AddChild(new CWebLinkNode("N", "http://n", "first"));
+        a->AddChild(new CWebLinkNode("N1", "http://n1"));
+        auto* b = new CWebLinkNode("B", "");
+        d.m_workRoot.AddChild(b);
+        auto* cGroup = new CWebLinkNode("C", "");
+        b->AddChild(cGroup);
+        cGroup->AddChild(new CWebLinkNode("Deep", "http://deep"));
+        ASSERT_TRUE(d.OnInitDialog());
+        d.show();
+        QApplication::processEvents();
+        c.change(d);
+        click(d, Dialog::IDC_SAVE_AND_EXIT);
+        EXPECT_EQ(d.result(), IDOK) << c.name;
+        EXPECT_TRUE(d.m_modified) << c.name;
+        EXPECT_EQ(FullText(d.m_workRoot), c.tree) << c.name;
+    }
+    SetMessageBoxHook(nullptr);
+}
+
+TEST_F(Manager, DescriptionEditsReachTheNode) {
+    SelectNth("N", 0);
+    dialog.m_editDescription->setFocus();
+    dialog.m_editDescription->selectAll();
+    QTest::keyClicks(dialog.m_editDescription, QStringLiteral("second | part"));
+    Select("B");
+    EXPECT_EQ(dialog.m_workRoot.Child(0)->Child(0)->m_description, "second | part");
+    EXPECT_TRUE(dialog.m_modified);
+    SelectNth("N", 0);
+    EXPECT_EQ(dialog.m_editDescription->text(), QStringLiteral("second | part"));
+}
+
+TEST_F(Manager, TheTreeFollowsTheNameAsItIsTyped) {
+    Select("C");
+    Button(CDlgWebLinkMgr::IDC_ADD_LINK)->click();
+    QTreeWidgetItem* added = dialog.Tree()->currentItem();
+    ASSERT_EQ(added->text(0), QStringLiteral("New Link"));
+    // The Add Link button left the whole name selected in the focused field: typing replaces it.
+    QTest::keyClicks(dialog.m_editName, QStringLiteral("Tra|cker"));
+    EXPECT_EQ(added->text(0), QStringLiteral("Tracker")) << "before the item is left, refused bar dropped";
+    dialog.m_editName->clear();
+    QTest::keyClicks(dialog.m_editName, QStringLiteral("  "));
+    EXPECT_EQ(added->text(0), QStringLiteral("New Link")) << "a blank name keeps the old one";
+    QTest::keyClicks(dialog.m_editName, QStringLiteral("Wiki "));
+    EXPECT_EQ(added->text(0), QStringLiteral("Wiki"));
+    Select("A");
+    EXPECT_EQ(added->text(0), QStringLiteral("Wiki"));
+    EXPECT_EQ(CTreeMenu::NodeOf(added)->m_name, "Wiki");
+    // Typing in another item's field renames that item only.
+    Select("N1");
+    QTest::keyClicks(dialog.m_editName, QStringLiteral("2"));
+    EXPECT_EQ(FindItem(dialog.Tree(), QStringLiteral("N12"))->parent()->text(0), QStringLiteral("A"));
+    EXPECT_EQ(added->text(0), QStringLiteral("Wiki"));
+}
+
+TEST_F(Manager, AddLinkStopsAtTheMostASaveKeeps) {
+    // Links up to the limit beside the tree's own (they need no items to be counted).
+    CWebLinkNode* a = dialog.m_workRoot.Child(0);
+    for (int i = dialog.m_workRoot.CountLinks(); i < MAX_WEB_LINK_ENTRIES; ++i)
+        a->AddChild(new CWebLinkNode("X" + std::to_string(i), "http://x/"));
+    Select("N1");
+    Button(CDlgWebLinkMgr::IDC_ADD_LINK)->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Add Error!"));
+    EXPECT_EQ(
+        boxes[0].text,
+        QStringLiteral(
+            "Unable to add link!\n\nThe web links already hold 10000 links,\nas many as can be saved."));
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONWARNING);
+    EXPECT_FALSE(dialog.m_modified);
+    EXPECT_EQ(dialog.m_workRoot.CountLinks(), MAX_WEB_LINK_ENTRIES);
+    EXPECT_EQ(dialog.Tree()->currentItem()->text(0), QStringLiteral("N1"));
+    // Groups still go in; after a deletion a link does too.
+    Button(CDlgWebLinkMgr::IDC_DELETE)->click();
+    Select("A");
+    Button(CDlgWebLinkMgr::IDC_ADD_LINK)->click();
+    EXPECT_EQ(boxes.size(), 2u) << "only the delete question";
+    EXPECT_EQ(dialog.m_workRoot.CountLinks(), MAX_WEB_LINK_ENTRIES);
+    EXPECT_EQ(dialog.Tree()->currentItem()->text(0), QStringLiteral("New Link"));
 }
 
 TEST_F(Manager, DeleteAsksOnceAndTakesTheSubtree) {
