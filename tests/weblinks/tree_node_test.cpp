@@ -311,14 +311,16 @@ TEST_F(LinkProfile, AKilledSaveLeavesTheOldSectionOrTheNewOne) {
     fill_round(&user, "new", 2001);
     const std::string newTree = Describe(user);
     bool sawOld = false, sawNew = false;
-    for (int round = 0; round < 24; ++round) {
+    // Kills from at once to well after a save's end.
+    const int delaysMs[] = {0, 1, 2, 3, 5, 8, 12, 18, 25, 35, 50, 70, 100, 140, 200, 300, 500};
+    for (int round = 0; round < static_cast<int>(std::size(delaysMs)); ++round) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             SaveWebLinkSettings(&global, &user, 1);
             _exit(0);
         }
-        usleep(static_cast<useconds_t>(round * 700));
+        usleep(static_cast<useconds_t>(delaysMs[round] * 1000));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
