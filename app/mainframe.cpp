@@ -156,6 +156,8 @@ int CMainFrame::OnCreate() {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect available = screen->availableGeometry();
         resize(std::min(1000, available.width() * 9 / 10), std::min(720, available.height() * 9 / 10));
+        // Moved before it exists, the window is placed by its frame: the title bar stays on the screen.
+        move(available.topLeft());
     }
 
     BuildMenuBar();

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -477,6 +478,14 @@ TEST_F(FrameTest, RightClickOnTheBarsOffersOnlyTheViewMenu) {
     EXPECT_FALSE(Frame()->m_wndToolBar->isVisibleTo(Frame()));
     for (QMenuBar* bar : {Frame()->MenuBarFor(IDR_MAINFRAME), Frame()->MenuBarFor(IDR_SESSIONTYPE)})
         EXPECT_TRUE(bar->parentWidget()->isVisibleTo(Frame())) << "the menu bar stays";
+}
+
+TEST_F(ShellTest, FirstStartOpensWithTheTitleBarOnTheScreen) {
+    ASSERT_TRUE(Start());
+    QApplication::processEvents();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(Frame()->frameGeometry().topLeft(), area.topLeft()) << "no saved position";
+    EXPECT_TRUE(area.contains(Frame()->frameGeometry()));
 }
 
 } // namespace
