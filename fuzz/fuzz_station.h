@@ -1,16 +1,27 @@
 // A started engine with one live slot whose socket is one end of a non-blocking socket pair, for feeding
-// host bytes of any value through the telnet client. Replies are drained so sends never block.
+// host bytes of any value through the telnet client. Replies are drained so sends never block: by the
+// caller with DrainPeer, or by a thread of their own once DrainInBackground has started it.
 #pragma once
 
 #include "engine.h"
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fuzzstation {
+
+inline std::atomic<bool>& DrainingInBackground() {
+    static std::atomic<bool> on{false};
+    return on;
+}
 
 inline struct_conn* LiveStation(int* peerOut) {
     static struct_conn* conn = nullptr;
@@ -42,9 +53,27 @@ inline struct_conn* LiveStation(int* peerOut) {
 }
 
 inline void DrainPeer(int peer) {
-    char buf[65536];
+    if (DrainingInBackground()) return;
+    static char buf[65536];
     while (::recv(peer, buf, sizeof buf, MSG_DONTWAIT) > 0) {
     }
+}
+
+// Empties the host's end on a thread of its own, so feeding host bytes makes no calls on the socket beyond
+// the station's own sends. The thread waits a little after each emptying: replies gather meanwhile and are
+// taken with one wake-up. A send that finds the socket full waits for room as it would with a slow host.
+inline void DrainInBackground(int peer) {
+    if (DrainingInBackground().exchange(true)) return;
+    std::thread([peer] {
+        static char buf[1 << 16];
+        for (;;) {
+            pollfd ready{peer, POLLIN, 0};
+            if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return;
+            while (::recv(peer, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }).detach();
 }
 
 // Feeds bytes the way ReceiveScreen does: reads of at most 2048 bytes, leftovers handed on first.

@@ -5,6 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int peer;
     struct_conn* conn = fuzzstation::LiveStation(&peer);
+    fuzzstation::DrainInBackground(peer);
     fuzzstation::ResetStation(conn, TT_IBM3270, TT_IBM3270);
     if (!size) return 0;
     uint8_t control = data[0];
@@ -19,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (screen)
                 screen->cursor = static_cast<short>(ibm_prev_input_field(conn, screen, screen->cursor));
             SendIBMKey(conn->slot, data[i] % 130);
-            fuzzstation::DrainPeer(peer);
         }
     }
     return 0;

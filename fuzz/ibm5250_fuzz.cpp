@@ -38,7 +38,7 @@ void press(struct_conn* conn, BYTE control) {
     }
 }
 
-void feed_records(struct_conn* conn, const uint8_t* data, size_t size, int peer) {
+void feed_records(struct_conn* conn, const uint8_t* data, size_t size) {
     static struct_host_record record;
     size_t start = 0;
     while (start < size) {
@@ -55,7 +55,6 @@ void feed_records(struct_conn* conn, const uint8_t* data, size_t size, int peer)
             record.bytesLeft = record.length;
             IBM5250FromHost(conn->slot, &record);
             if (control & 2) press(conn, control);
-            fuzzstation::DrainPeer(peer);
         }
         start = end + 2;
     }
@@ -66,6 +65,7 @@ void feed_records(struct_conn* conn, const uint8_t* data, size_t size, int peer)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int peer;
     struct_conn* conn = fuzzstation::LiveStation(&peer);
+    fuzzstation::DrainInBackground(peer);
     fuzzstation::ResetStation(conn, TT_IBM5250, TT_IBM5250);
     if (struct_screen_buf* screen = LoadIBMScreen(conn->slot)) {
         // Each input starts from the same screen.
@@ -76,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size && (data[0] & 0x80))
         fuzzstation::FeedHostBytes(conn, data + 1, size - 1, peer);
     else if (size)
-        feed_records(conn, data + 1, size - 1, peer);
+        feed_records(conn, data + 1, size - 1);
     return 0;
 }

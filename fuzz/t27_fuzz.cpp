@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     int peer;
     struct_conn* conn = fuzzstation::LiveStation(&peer);
+    fuzzstation::DrainInBackground(peer);
     fuzzstation::ResetStation(conn, TT_TD830, TT_TD830);
     reset_pages(conn->slot);
     uint8_t options = data[0];

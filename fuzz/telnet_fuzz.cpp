@@ -5,6 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int peer;
     struct_conn* conn = fuzzstation::LiveStation(&peer);
+    fuzzstation::DrainInBackground(peer);
     static const int types[] = {TT_NONE, TT_TD830, TT_IBM3270, TT_IBM5250};
     int type = size ? types[data[0] % 4] : TT_NONE;
     fuzzstation::ResetStation(conn, TT_ANY, type);
