@@ -263,8 +263,8 @@ int IBM3270FromHost(int slot, struct_host_record* record) {
     int length = rec.length;
     bool cut = rec.cut;
 
-    struct_ibm_out_record out;
-    ibm_begin_output(screen, &out);
+    IbmOutRoom out;
+    ibm_begin_output(screen, out.record());
     int more = cut ? 1 : 0;
 
     if (s.continuation) {

@@ -93,15 +93,16 @@ void out_field_data(struct_conn* conn, struct_screen_buf* screen, int attr, bool
         while (end >= first && cell(screen, end) == 0)
             --end;
     bool signedNumeric = (cell(screen, attr) & IBM_ATTR_NUMERIC) != 0;
-    for (int p = first; p <= end; ++p) {
+    IbmOutWriter out(screen);
+    for (int p = first; p <= end && !out.full(); ++p) {
         BYTE c = cell(screen, p);
         if (c & IBM_ATTR) {
-            ibm_out_byte(screen, ibm_attr_to_5250(c));
+            out.put(ibm_attr_to_5250(c));
         } else if (signedNumeric && p + 1 == last && cell(screen, last) == '-') {
-            ibm_out_byte(screen, (Asc2Ebc[c] & 0x0F) | 0xD0);
+            out.put((Asc2Ebc[c] & 0x0F) | 0xD0);
             return;
         } else {
-            ibm_out_byte(screen, c ? Asc2Ebc[c] : 0x40);
+            out.put(c ? Asc2Ebc[c] : 0x40);
         }
     }
 }
@@ -228,11 +229,11 @@ void ibm5250_send_aid(struct_conn* conn, struct_screen_buf* screen) {
 
 void ibm5250_read_screen(struct_conn* conn, struct_screen_buf* screen) {
     char* start = begin_record(screen, 0, OPCODE_READ_SCREEN);
-    int size = ibm_screen_size(conn);
-    for (int p = 0; p < size; ++p) {
-        BYTE c = cell(screen, p);
-        ibm_out_byte(screen, (c & IBM_ATTR) ? ibm_attr_to_5250(c) : Asc2Ebc[c]);
-    }
+    // Every byte a position can hold in its form on the wire: an attribute in 5250 form, the rest in EBCDIC.
+    BYTE form[256];
+    for (int c = 0; c < 256; ++c)
+        form[c] = (c & IBM_ATTR) ? ibm_attr_to_5250(static_cast<BYTE>(c)) : Asc2Ebc[c];
+    ibm_out_mapped(screen, screen->screen, ibm_screen_size(conn), form);
     end_record(screen, start);
 }
 
@@ -260,10 +261,14 @@ void ibm5250_save_screen(struct_conn* conn, struct_screen_buf* screen) {
     ibm_out_bytes(screen, screen->screen, size);
     // The field words follow the image, one per attribute in screen order, so Restore Screen gives back
     // working input fields.
-    for (int p = ibm_next_attr(screen, 0, size); p < size; p = ibm_next_attr(screen, p + 1, size)) {
-        unsigned short word = static_cast<unsigned short>(screen->ibmAttrs[p]);
-        ibm_out_byte(screen, word >> 8);
-        ibm_out_byte(screen, word & 0xFF);
+    {
+        IbmOutWriter out(screen);
+        for (int p = ibm_next_attr(screen, 0, size); p < size && !out.full();
+             p = ibm_next_attr(screen, p + 1, size)) {
+            unsigned short word = static_cast<unsigned short>(screen->ibmAttrs[p]);
+            out.put(word >> 8);
+            out.put(word & 0xFF);
+        }
     }
     end_record(screen, start);
 }

@@ -338,8 +338,8 @@ int IBM5250FromHost(int slot, struct_host_record* record) {
     bool cut = rec.cut;
     int size = ibm_screen_size(conn);
 
-    struct_ibm_out_record out;
-    ibm_begin_output(screen, &out);
+    IbmOutRoom out;
+    ibm_begin_output(screen, out.record());
 
     if (s.continuation && length > 0 && data[0] != IBM5250_ESC) {
         // The rest of a Write To Display cut in front of an order.

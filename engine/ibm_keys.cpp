@@ -112,8 +112,8 @@ int SendIBMKey(int slot, int key) {
     struct_conn* conn = ConnForStation(slot);
     struct_screen_buf* screen = LoadIBMScreen(slot);
     if (!conn || !screen) return 0;
-    struct_ibm_out_record out;
-    ibm_begin_output(screen, &out);
+    IbmOutRoom out;
+    ibm_begin_output(screen, out.record());
     int sent = DoIBMKey(conn, screen, key);
     ibm_end_output(screen);
     return sent;

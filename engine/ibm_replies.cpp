@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 void ibm_begin_output(struct_screen_buf* screen, struct_ibm_out_record* record) {
     std::memset(record, 0, offsetof(struct_ibm_out_record, data));
@@ -15,6 +17,25 @@ void ibm_begin_output(struct_screen_buf* screen, struct_ibm_out_record* record) 
     screen->ibm.outPos = record->data;
     // The last two bytes stay free for IAC EOR.
     screen->ibm.outEnd = record->data + sizeof record->data - 2;
+}
+
+namespace {
+struct out_rooms {
+    std::vector<std::unique_ptr<struct_ibm_out_record>> records;
+    size_t inUse = 0;
+};
+thread_local out_rooms t_outRooms;
+} // namespace
+
+IbmOutRoom::IbmOutRoom() {
+    out_rooms& rooms = t_outRooms;
+    if (rooms.inUse == rooms.records.size())
+        rooms.records.push_back(std::make_unique<struct_ibm_out_record>());
+    m_record = rooms.records[rooms.inUse++].get();
+}
+
+IbmOutRoom::~IbmOutRoom() {
+    --t_outRooms.inUse;
 }
 
 void ibm_end_output(struct_screen_buf* screen) {
@@ -41,14 +62,17 @@ int ibm_out_bytes(struct_screen_buf* screen, const char* data, int count) {
     return n;
 }
 
-void ibm_out_address(struct_screen_buf* screen, int address) {
-    ibm_out_byte(screen, g_addrCodes[(address >> 6) & 0x3F]);
-    ibm_out_byte(screen, g_addrCodes[address & 0x3F]);
-}
-
-void ibm3270_out_char(struct_screen_buf* screen, BYTE character) {
-    BYTE ebcdic = Asc2Ebc[character];
-    ibm_out_byte(screen, ebcdic == 0x07 ? 0x1E : ebcdic);
+int ibm_out_mapped(struct_screen_buf* screen, const char* data, int count, const BYTE* table) {
+    struct_ibm_state& s = screen->ibm;
+    if (!s.outPos || s.outPos >= s.outEnd || count <= 0) return 0;
+    int room = static_cast<int>(s.outEnd - s.outPos);
+    int n = count < room ? count : room;
+    const BYTE* in = reinterpret_cast<const BYTE*>(data);
+    BYTE* out = reinterpret_cast<BYTE*>(s.outPos);
+    for (int i = 0; i < n; ++i)
+        out[i] = table[in[i]];
+    s.outPos += n;
+    return n;
 }
 
 int ibm_send_record(int station, struct_ibm_out_record* record) {
@@ -81,9 +105,20 @@ bool is_attr(BYTE b) {
     return (b & IBM_ATTR) != 0;
 }
 
-void out_aid_and_cursor(struct_screen_buf* screen, int size) {
-    ibm_out_byte(screen, screen->ibm.aid);
-    ibm_out_address(screen, ibm_cursor(screen, size));
+// Every byte a screen position can hold as it goes out: through Asc2Ebc, 0x07 as the field mark 0x1E.
+struct out_chars {
+    BYTE code[256];
+    out_chars() {
+        for (int c = 0; c < 256; ++c) {
+            BYTE ebcdic = Asc2Ebc[c];
+            code[c] = ebcdic == 0x07 ? 0x1E : ebcdic;
+        }
+    }
+};
+
+void out_aid_and_cursor(IbmOutWriter& out, const struct_screen_buf* screen, int size) {
+    out.put(screen->ibm.aid);
+    out.address(ibm_cursor(screen, size));
 }
 
 BYTE highlight_code(BYTE attr) {
@@ -102,11 +137,14 @@ void ibm3270_read_typed(struct_conn* conn, struct_screen_buf* screen) {
     int from = screen->ibm.writeAddr;
     if (from < 0 || from >= size) from = 0;
     int to = ibm_cursor(screen, size);
+    const out_chars chars;
+    const BYTE* cells = reinterpret_cast<const BYTE*>(screen->screen);
+    IbmOutWriter out(screen);
     int kept = 0;
-    for (int p = from; p != to && kept < 256; p = (p + 1) % size) {
-        BYTE c = static_cast<BYTE>(screen->screen[p]);
+    for (int p = from; p != to && kept < 256; p = p + 1 < size ? p + 1 : 0) {
+        BYTE c = cells[p];
         if (c == 0) continue;
-        ibm3270_out_char(screen, c);
+        out.put(chars.code[c]);
         ++kept;
     }
 }
@@ -119,26 +157,29 @@ void ibm3270_short_read(struct_conn*, struct_screen_buf* screen) {
 void ibm3270_read_mdt_fields(struct_conn* conn, struct_screen_buf* screen) {
     int size = ibm_screen_size(conn);
     if (size < 1) return;
-    out_aid_and_cursor(screen, size);
+    const out_chars chars;
     const BYTE* cells = reinterpret_cast<const BYTE*>(screen->screen);
-    for (int a = 0; a < size; ++a) {
+    IbmOutWriter out(screen);
+    out_aid_and_cursor(out, screen, size);
+    for (int a = 0; a < size && !out.full(); ++a) {
         if (!is_attr(cells[a]) || !(cells[a] & IBM_ATTR_MODIFIED)) continue;
-        int start = (a + 1) % size;
-        ibm_out_byte(screen, 0x11);
-        ibm_out_address(screen, start);
-        for (int p = start; p != a && !is_attr(cells[p]); p = (p + 1) % size)
-            if (cells[p]) ibm3270_out_char(screen, cells[p]);
+        int start = a + 1 < size ? a + 1 : 0;
+        out.put(0x11);
+        out.address(start);
+        for (int p = start; p != a && !is_attr(cells[p]); p = p + 1 < size ? p + 1 : 0)
+            if (cells[p]) out.put(chars.code[cells[p]]);
     }
 }
 
 void ibm3270_read_unformatted(struct_conn* conn, struct_screen_buf* screen) {
     int size = ibm_screen_size(conn);
     if (size < 1) return;
-    out_aid_and_cursor(screen, size);
-    for (int p = 0; p < size; ++p) {
-        BYTE c = static_cast<BYTE>(screen->screen[p]);
-        if (c) ibm3270_out_char(screen, c);
-    }
+    const out_chars chars;
+    const BYTE* cells = reinterpret_cast<const BYTE*>(screen->screen);
+    IbmOutWriter out(screen);
+    out_aid_and_cursor(out, screen, size);
+    for (int p = 0; p < size; ++p)
+        if (cells[p]) out.put(chars.code[cells[p]]);
 }
 
 void ibm3270_read_modified(struct_conn* conn, struct_screen_buf* screen) {
@@ -163,22 +204,28 @@ void ibm3270_read_modified(struct_conn* conn, struct_screen_buf* screen) {
 void ibm3270_read_buffer(struct_conn* conn, struct_screen_buf* screen) {
     int size = ibm_screen_size(conn);
     if (size < 1) return;
-    out_aid_and_cursor(screen, size);
+    const out_chars chars;
+    const BYTE* cells = reinterpret_cast<const BYTE*>(screen->screen);
+    IbmOutWriter out(screen);
+    out_aid_and_cursor(out, screen, size);
     bool extended = screen->ibm.replyMode == 1;
     for (int p = 0; p < size; ++p) {
-        BYTE c = static_cast<BYTE>(screen->screen[p]);
+        BYTE c = cells[p];
         if (!is_attr(c)) {
-            ibm3270_out_char(screen, c);
+            out.put(chars.code[c]);
             continue;
         }
         BYTE code = g_addrCodes[c & IBM_ATTR_BASIC];
         if (extended) {
-            const BYTE sfe[] = {0x29, 0x02, 0xC0, code, 0x41, highlight_code(c)};
-            for (BYTE b : sfe)
-                ibm_out_byte(screen, b);
+            out.put(0x29);
+            out.put(0x02);
+            out.put(0xC0);
+            out.put(code);
+            out.put(0x41);
+            out.put(highlight_code(c));
         } else {
-            ibm_out_byte(screen, 0x1D);
-            ibm_out_byte(screen, code);
+            out.put(0x1D);
+            out.put(code);
         }
     }
 }

@@ -61,7 +61,10 @@ int em2vl(int station, const char* data, int length) {
     bool eor = ends_with_eor(data, length);
     int dataLength = eor ? length - 2 : length;
     if (conn && conn->sessionTraceOn) TraceConnData(conn, data, length >= 2 ? length - 2 : 0, "[em2vl]");
-    std::string wire;
+    // One buffer per thread, kept from send to send: a reply's bytes are copied into it, not into a fresh
+    // allocation each time.
+    thread_local std::string wire;
+    wire.clear();
     wire.reserve(static_cast<size_t>(length) + 16);
     append_escaped(&wire, data, dataLength);
     if (eor) wire.append(data + dataLength, 2);

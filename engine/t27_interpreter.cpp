@@ -288,11 +288,11 @@ void t27_rotate_rows(t27_record& r, bool up) {
     char* screen = r.page->screen;
     if (up) {
         std::memcpy(row, screen, static_cast<size_t>(cols));
-        std::memmove(screen, screen + cols, static_cast<size_t>(rest));
+        t27_move_up(screen, rest, cols);
         std::memcpy(screen + rest, row, static_cast<size_t>(cols));
     } else {
         std::memcpy(row, screen + rest, static_cast<size_t>(cols));
-        std::memmove(screen + cols, screen, static_cast<size_t>(rest));
+        t27_move_down(screen, rest, cols);
         std::memcpy(screen, row, static_cast<size_t>(cols));
     }
 }

@@ -511,6 +511,112 @@ TEST_F(Ibm3270Replies, TypedTextInTextModeIsCutAt256) {
     EXPECT_EQ(Sent(), E(std::string(256, 'u')) + EOR_BYTES);
 }
 
+// A screen holding every kind of position: NULs, characters (the field mark 0x07 among them) and attribute
+// bytes of every value, modified or not, runs of text between them, a field starting in the last position.
+std::string VariedScreen() {
+    std::mt19937 random(3270);
+    std::string screen(1920, '\0');
+    for (int p = 0; p < 1920; ++p) {
+        int kind = static_cast<int>(random() % 8);
+        if (kind == 0)
+            screen[p] = static_cast<char>(0x80 + random() % 128);
+        else if (kind == 1)
+            screen[p] = '\0';
+        else
+            screen[p] = static_cast<char>(1 + random() % 127);
+    }
+    screen[1919] = static_cast<char>(0xC1);
+    screen[5] = '\x07';
+    return screen;
+}
+
+// A screen byte as a reply carries it: through Asc2Ebc, the field mark as itself.
+char OutChar(BYTE c) {
+    BYTE ebcdic = Asc2Ebc[c];
+    return static_cast<char>(ebcdic == 0x07 ? 0x1E : ebcdic);
+}
+
+// A reply record as it goes on the wire: 255 doubled, then IAC EOR.
+std::string OnWire(const std::string& record) {
+    std::string wire;
+    for (char c : record) {
+        wire += c;
+        if (static_cast<BYTE>(c) == 0xFF) wire += c;
+    }
+    return wire + EOR_BYTES;
+}
+
+TEST_F(Ibm3270Replies, RepliesOfAVariedScreenCarryEveryPositionAsTheProtocolSays) {
+    const std::string screen = VariedScreen();
+    auto reset = [&] {
+        std::memcpy(Page()->screen, screen.data(), screen.size());
+        State().cmdMode = 1;
+        State().formatted = 1;
+        State().aid = AID_ENTER;
+        Page()->cursor = 1234;
+    };
+    const std::string head = std::string(1, static_cast<char>(AID_ENTER)) + A(1234);
+
+    for (int replyMode : {0, 1}) {
+        reset();
+        State().replyMode = static_cast<BYTE>(replyMode);
+        std::string expected = head;
+        for (BYTE c : screen) {
+            if (!(c & 0x80)) {
+                expected += OutChar(c);
+                continue;
+            }
+            char code = static_cast<char>(g_addrCodes[c & 0x3D]);
+            if (replyMode) {
+                const char highlight[] = {'\x00', '\xF1', '\xF2', '\xF4'};
+                int h = (c & 0x02 ? 1 : 0) + (c & 0x40 ? 2 : 0);
+                expected += std::string{'\x29', '\x02', '\xC0', code, '\x41', highlight[h]};
+            } else {
+                expected += std::string{'\x1D', code};
+            }
+        }
+        Record("\xF2");
+        EXPECT_EQ(Sent(), OnWire(expected)) << "Read Buffer, reply mode " << replyMode;
+    }
+
+    // Read Modified: every modified field in screen order from its first data position up to the next
+    // attribute, wrapping at the end of the screen, NULs left out.
+    reset();
+    std::string expected = head;
+    for (int a = 0; a < 1920; ++a) {
+        BYTE attr = static_cast<BYTE>(screen[a]);
+        if ((attr & 0x81) != 0x81) continue;
+        int start = (a + 1) % 1920;
+        expected += SBA(start);
+        for (int p = start; p != a && !(static_cast<BYTE>(screen[p]) & 0x80); p = (p + 1) % 1920)
+            if (screen[p]) expected += OutChar(static_cast<BYTE>(screen[p]));
+    }
+    Record("\xF6");
+    EXPECT_EQ(Sent(), OnWire(expected)) << "Read Modified of a formatted screen";
+
+    // Unformatted in command mode: every byte that is not NUL.
+    reset();
+    State().formatted = 0;
+    expected = head;
+    for (BYTE c : screen)
+        if (c) expected += OutChar(c);
+    Record("\xF6");
+    EXPECT_EQ(Sent(), OnWire(expected)) << "Read Modified of an unformatted screen";
+
+    // Text mode: what lies from the write address up to the cursor, wrapping, NULs left out, cut at 256.
+    for (int from : {1000, 1900}) {
+        reset();
+        State().cmdMode = 0;
+        State().writeAddr = static_cast<short>(from);
+        Page()->cursor = static_cast<short>((from + 300) % 1920);
+        expected.clear();
+        for (int p = from; p != Page()->cursor && expected.size() < 256; p = (p + 1) % 1920)
+            if (screen[p]) expected += OutChar(static_cast<BYTE>(screen[p]));
+        Record("\xF6");
+        EXPECT_EQ(Sent(), OnWire(expected)) << "typed text from " << from;
+    }
+}
+
 TEST_F(Ibm3270Replies, EraseAllUnprotectedClearsInputAndRestoresTheKeyboard) {
     Record(LOGIN_SCREEN);
     Type("USER1");

@@ -282,6 +282,52 @@ TEST_F(Ibm5250Inbound, ReadScreenSendsEveryPositionWithTheFixedLength) {
     EXPECT_EQ(State().errorShown, 0);
 }
 
+TEST_F(Ibm5250Inbound, ReadScreenAndSaveScreenOfAVariedScreenCarryEveryPosition) {
+    // NULs, characters and attribute bytes of every value, with field words of every kind at the attributes.
+    std::string screen(1920, '\0');
+    std::vector<unsigned short> words;
+    unsigned seed = 5250;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+    for (int p = 0; p < 1920; ++p) {
+        unsigned r = next();
+        if (r % 7 == 0) {
+            screen[p] = static_cast<char>(0x80 | (r >> 3));
+            Page()->ibmAttrs[p] = static_cast<short>(next() * 3);
+            words.push_back(static_cast<unsigned short>(Page()->ibmAttrs[p]));
+        } else {
+            screen[p] = static_cast<char>(r % 5 == 0 ? 0 : (r >> 4) & 0x7F);
+            Page()->ibmAttrs[p] = static_cast<short>(0x5A5A);
+        }
+    }
+    std::memcpy(Page()->screen, screen.data(), screen.size());
+    SetCursor(P(7, 33));
+
+    // Read Screen: an attribute in its 5250 form (display first, then highlighting), the rest in EBCDIC.
+    std::string body;
+    for (BYTE c : screen) {
+        if (!(c & 0x80)) {
+            body += static_cast<char>(Asc2Ebc[c]);
+            continue;
+        }
+        int a = (c & 0x0C) == 0x0C ? 0x27 : (c & 0x0C) == 0x08 ? 0x22 : 0x20;
+        switch (c & 0x42) {
+        case 0x02: a |= 0x08; break;
+        case 0x40: a |= 0x01; break;
+        case 0x42: a |= 0x04; break;
+        }
+        body += static_cast<char>(a);
+    }
+    Host(ESC(0x62));
+    EXPECT_EQ(Sent(), std::vector<std::string>{Rec(0, 0x08, body)});
+
+    // Save Screen: Restore Screen, the cursor, the image as it is, then the field word of every attribute.
+    body = ESC(0x12) + RowCol(P(7, 33)) + screen;
+    for (unsigned short w : words)
+        body += B({w >> 8, w & 0xFF});
+    Host(ESC(0x02));
+    EXPECT_EQ(Sent(), std::vector<std::string>{Rec(0, 0x04, body)});
+}
+
 TEST_F(Ibm5250Inbound, QueryReply) {
     std::string expected(71, '\0');
     auto at = [&](int offset, std::initializer_list<int> bytes) {
