@@ -14,7 +14,7 @@ constexpr char ETX = 3, LF = 10, FF = 12, CR = 13, DC1 = 17, DC3 = 19, DC4 = 20,
 
 // Output that stops growing at its limit: what does not fit is not produced.
 struct cande_output {
-    std::string bytes;
+    std::string& bytes;
     size_t limit;
     void put(std::initializer_list<char> list) {
         for (char c : list)
@@ -190,8 +190,11 @@ int em_cande_edit(struct_conn* conn, char* data, int length, int limit, int* new
             return 0;
         }
     }
-    cande_output out{std::string(), static_cast<size_t>(limit)};
-    out.bytes.reserve(static_cast<size_t>(limit));
+    // One buffer per thread, kept from record to record, instead of a fresh allocation for each.
+    thread_local std::string bytes;
+    bytes.clear();
+    bytes.reserve(static_cast<size_t>(limit));
+    cande_output out{bytes, static_cast<size_t>(limit)};
     rewrite(conn, data, length, out);
     std::memcpy(data, out.bytes.data(), out.bytes.size());
     *newLength = static_cast<int>(out.bytes.size());

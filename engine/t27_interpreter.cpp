@@ -283,17 +283,17 @@ void t27_row_swap(t27_record& r, bool down) {
 }
 
 void t27_rotate_rows(t27_record& r, bool up) {
-    char row[MAX_SCREEN_SIZE];
+    // The page goes through a copy: one overlapping move would go byte by byte under the address sanitizer.
+    char copy[MAX_SCREEN_SIZE];
     int cols = r.g.cols, rest = r.g.size - cols;
     char* screen = r.page->screen;
+    std::memcpy(copy, screen, static_cast<size_t>(r.g.size));
     if (up) {
-        std::memcpy(row, screen, static_cast<size_t>(cols));
-        t27_move_up(screen, rest, cols);
-        std::memcpy(screen + rest, row, static_cast<size_t>(cols));
+        std::memcpy(screen, copy + cols, static_cast<size_t>(rest));
+        std::memcpy(screen + rest, copy, static_cast<size_t>(cols));
     } else {
-        std::memcpy(row, screen + rest, static_cast<size_t>(cols));
-        t27_move_down(screen, rest, cols);
-        std::memcpy(screen, row, static_cast<size_t>(cols));
+        std::memcpy(screen, copy + rest, static_cast<size_t>(cols));
+        std::memcpy(screen + cols, copy, static_cast<size_t>(rest));
     }
 }
 

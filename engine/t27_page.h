@@ -76,20 +76,17 @@ inline void t27_blank(struct_screen_buf* page, int from, int to) {
 
 // The first position in [from, end) holding a control character (below 0x20; every delimiter is one), or
 // end. Text is skipped eight cells at a time: page-wide scans run for every escape sequence.
-// Moves the `length` bytes at `at` + `step` to `at` (rows going up), or those at `at` to `at` + `step` (rows
-// going down), a step at a time: the copies never overlap, and under the address sanitizer they are far
-// cheaper than one overlapping move.
-inline void t27_move_up(char* at, int length, int step) {
-    for (int done = 0; done < length; done += step) {
-        int n = length - done < step ? length - done : step;
-        std::memcpy(at + done, at + done + step, static_cast<size_t>(n));
+// Moves `length` bytes from `from` to `to`, the two ranges overlapping, through a copy: under the address
+// sanitizer an overlapping move goes byte by byte, two copies do not.
+inline void t27_move(char* to, const char* from, int length) {
+    char copy[MAX_SCREEN_SIZE];
+    if (length <= 0) return;
+    if (length > MAX_SCREEN_SIZE) {
+        std::memmove(to, from, static_cast<size_t>(length));
+        return;
     }
-}
-inline void t27_move_down(char* at, int length, int step) {
-    for (int left = length; left > 0; left -= step) {
-        int n = left < step ? left : step;
-        std::memcpy(at + left - n + step, at + left - n, static_cast<size_t>(n));
-    }
+    std::memcpy(copy, from, static_cast<size_t>(length));
+    std::memcpy(to, copy, static_cast<size_t>(length));
 }
 
 int t27_next_control(const struct_screen_buf* page, int from, int end);

@@ -355,7 +355,7 @@ int em_delete_line(int station, struct_screen_buf* page) {
         int cursor = t27_page_cursor(page, g.size);
         int rowStart = cursor - cursor % g.cols;
         int below = g.size - rowStart - g.cols;
-        t27_move_up(page->screen + rowStart, below, g.cols);
+        t27_move(page->screen + rowStart, page->screen + rowStart + g.cols, below);
         t27_blank(page, g.size - g.cols, g.size);
         page->cursor = static_cast<short>(rowStart);
         result = t27_range(rowStart, g.size);
@@ -376,7 +376,7 @@ int InsertLine(struct_conn* conn) {
     int cursor = t27_page_cursor(v.page, v.g.size);
     int rowStart = cursor - cursor % v.g.cols;
     int moved = v.g.size - rowStart - v.g.cols;
-    t27_move_down(v.page->screen + rowStart, moved, v.g.cols);
+    t27_move(v.page->screen + rowStart + v.g.cols, v.page->screen + rowStart, moved);
     t27_blank(v.page, rowStart, rowStart + v.g.cols);
     return t27_range(rowStart, v.g.size);
 }
