@@ -186,7 +186,9 @@ TEST(Autoscroll, NearTheBottomTheTreeScrollsOneLineEverySixTicks) {
     EXPECT_EQ(values, (std::vector<int>{0, 0, 0, 0, 0, step, step, step, step, step, step, 2 * step}));
     EXPECT_FALSE(tree->IsTimerRunning(IDT_TREE_EXPAND)) << "a scroll step stops the expand timer";
 
-    // Far above the top: every tick, upwards.
+    // Far above the top: every tick, upwards. The drag's own timer may tick while the mouse moves there, so
+    // the list starts well away from its top.
+    bar->setValue(bar->maximum() / 2);
     SendMouse(viewport, QEvent::MouseMove, QPoint(20, -95), Qt::NoButton, Qt::LeftButton);
     before = bar->value();
     tree->OnTimer(tree->m_scrollTimer);
