@@ -31,6 +31,13 @@ long long SteadyMilliseconds() {
         .count();
 }
 
+int StepReplyShareSpent(const struct_conn* conn) {
+    if (!conn || !conn->stepActive) return 0;
+    if (!conn->connected || conn->stepReplyBytes >= STEP_REPLY_MAX_BYTES) return 1;
+    // The clock only once something was sent: a step without replies pays nothing for the check.
+    return conn->stepFirstSendMs && SteadyMilliseconds() - conn->stepFirstSendMs >= STEP_REPLY_MAX_MS;
+}
+
 struct_conn* ConnForStation(int station) {
     if (!g_connTable || station < 0 || station > g_maxConns) return nullptr;
     return &g_connTable[station];
@@ -61,6 +68,9 @@ void ClearConnSlot(struct_conn* conn) {
     conn->hostRecord.length = 0;
     conn->leftover = 0;
     conn->negotiationDeadlineMs = 0;
+    conn->stepActive = 0;
+    conn->stepReplyBytes = 0;
+    conn->stepFirstSendMs = 0;
 }
 
 int GetConnSlot(int* slotOut) {
@@ -294,11 +304,20 @@ int ReceiveScreen(struct_conn* conn, int timeoutMs, int* consumed) {
     // The clock is read only on passes without a record, so the common step pays nothing for it.
     int waitMs = seconds * 1000 + microseconds / 1000;
     long long stepEnds = 0;
+    conn->stepActive = 1;
+    conn->stepReplyBytes = 0;
+    conn->stepFirstSendMs = 0;
     for (;;) {
         if (!st || st->determinedPage == 0) {
+            conn->stepActive = 0;
             if (consumed) *consumed = consumedCount;
             // Host data waits for Receive mode; a host that has gone ends the session all the same.
             return LocalModePoll(conn);
+        }
+        // A send that found the host gone ended the connection: nothing pending is worth interpreting now.
+        if (!conn->connected) {
+            result = RD_ERROR;
+            break;
         }
         bool progress = false;
         struct_host_record* record = &conn->hostRecord;
@@ -338,6 +357,11 @@ int ReceiveScreen(struct_conn* conn, int timeoutMs, int* consumed) {
             consumedCount += n - conn->leftover;
         }
         if (progress) break;
+        // Replies had their share: the rest, left pending or in rxBuf, goes on at the next step in order.
+        if (StepReplyShareSpent(conn)) {
+            result = RD_TIMEOUT;
+            break;
+        }
         long long now = SteadyMilliseconds();
         if (!stepEnds) stepEnds = now + (waitMs > RECEIVE_STEP_MAX_MS ? waitMs : RECEIVE_STEP_MAX_MS);
         if (consumedCount >= RECEIVE_STEP_MAX_BYTES || now >= stepEnds) {
@@ -345,6 +369,10 @@ int ReceiveScreen(struct_conn* conn, int timeoutMs, int* consumed) {
             break;
         }
     }
+    conn->stepActive = 0;
+    // A record still pending has not been applied in full: a macro waiting for the host waits on.
+    if (result == RD_OK && conn->hostRecord.bytesLeft && conn->connected) result = RD_TIMEOUT;
+    if (!conn->connected && result == RD_OK) result = RD_ERROR;
     ++conn->receiveCount;
     if (consumed) *consumed = consumedCount;
     return result;

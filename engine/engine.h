@@ -121,6 +121,11 @@ struct struct_conn {
     int keyChangedScreen;
     // Steady-clock milliseconds at which the initial negotiation gives up; no send may wait past it. 0: none.
     long long negotiationDeadlineMs;
+    // The ReceiveScreen step under way: set while one runs; the bytes its replies have sent and when the
+    // first of them went out (0: none yet).
+    int stepActive;
+    int stepReplyBytes;
+    long long stepFirstSendMs;
 };
 
 extern struct_conn* g_connTable;
@@ -153,6 +158,14 @@ constexpr int RECEIVE_STEP_MAX_BYTES = 64 * 1024;
 constexpr int RECEIVE_STEP_MAX_MS = 20;
 // The whole initial negotiation, however the host paces it.
 constexpr int NEGOTIATION_LIMIT_MS = 8000;
+// The replies one step may send: once they reach this many bytes, or this long after the first of them went
+// out, the interpreters stop at the next command and the rest of the record waits, pending, for the next
+// step. A host that reads slowly then holds the program for one share at a time, not for the whole record.
+constexpr int STEP_REPLY_MAX_BYTES = 64 * 1024;
+constexpr int STEP_REPLY_MAX_MS = 200;
+// Inside a ReceiveScreen step: 1 when its replies have used up their share, or a send found the host gone.
+// Outside a step always 0.
+int StepReplyShareSpent(const struct_conn* conn);
 
 // The station name a station format gives on a slot: "%d" becomes the slot number and "%%" a "%"; nothing
 // else in the format is interpreted. At most 31 characters.
@@ -572,14 +585,21 @@ void InitIBMScreen(int slot);
 // Common start of an IBM host record: traces and consumes it, finds the station's connection and screen, and
 // steps over the record marker. A record that is not a cut piece ends any carry of the record before it.
 // Returns false when the station has no usable screen.
+// A record left pending by an earlier call (its bytes-left count below its length) is taken up again:
+// `resumeAt` is where its data goes on, and nothing of its start is done twice.
 struct struct_ibm_record_view {
     struct_conn* conn;
     struct_screen_buf* screen;
+    struct_host_record* record;
     const BYTE* data;
     int length;
     bool cut;
+    bool resumed;
+    int resumeAt;
 };
 bool ibm_open_host_record(int slot, struct_host_record* record, struct_ibm_record_view* view);
+// Leaves the record's data from `offset` (into the view's data) on pending for the next step.
+void ibm_keep_rest(struct_ibm_record_view* view, int offset);
 int IBM3270FromHost(int slot, struct_host_record* record);
 int IBM5250FromHost(int slot, struct_host_record* record);
 
@@ -677,8 +697,10 @@ void ibm_clear_screen_buf(struct_conn* conn, struct_screen_buf* screen);
 
 // The 3270 outbound data stream (host to terminal).
 int ibm3270_decode_address(int size, BYTE b1, BYTE b2);
-void ibm3270_structured_fields(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length,
-                               int more);
+// Returns how much of the data it took: all of it, or less when the step's replies used up their share after
+// a field and the fields from there on wait for the next step.
+int ibm3270_structured_fields(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length,
+                              int more);
 // Runs the command at the start of the data; 1 when the bytes after it are orders and text.
 int ibm3270_command(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length, int more);
 void ibm3270_erase_write(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length,
@@ -796,7 +818,9 @@ unsigned short ibm5250_fit_field_word(const struct_conn* conn, int position, uns
 int ibm5250_is_input_field(const struct_screen_buf* screen, int position);
 // The last data position of the field whose attribute is at `position`, never past the screen.
 int ibm5250_field_last(const struct_conn* conn, const struct_screen_buf* screen, int position);
-void ibm5250_records(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length);
+// Returns how much of the record it took: all of it, or less when the step's replies used up their share
+// after a command and the commands from there on wait for the next step.
+int ibm5250_records(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length);
 // Runs the command at data[0] (the byte after ESC); returns the bytes it consumed, the command byte included.
 int ibm5250_command(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length);
 // Applies Write To Display orders up to an ESC or the end; returns the bytes consumed.

@@ -76,14 +76,16 @@ int structured_field(struct_conn* conn, struct_screen_buf* screen, const BYTE* f
     }
 }
 
-void walk_structured_fields(struct_conn* conn, struct_screen_buf* screen, const BYTE* p, int n, int more) {
+// Returns where it stopped: n, or the start of the next field when the step's replies have had their share.
+int walk_structured_fields(struct_conn* conn, struct_screen_buf* screen, const BYTE* p, int n, int more) {
     struct_ibm_state& s = screen->ibm;
     int j = 0;
     while (j < n) {
+        if (j > 0 && StepReplyShareSpent(conn)) return j;
         int available = n - j;
         if (available < 3) {
             keep_sf_header(s, p + j, available, more);
-            return;
+            return n;
         }
         int fieldLength = (p[j] << 8) | p[j + 1];
         if (fieldLength == 1 || fieldLength == 2) {
@@ -91,11 +93,11 @@ void walk_structured_fields(struct_conn* conn, struct_screen_buf* screen, const 
             // is passed over.
             s.sfRemaining = more ? IBM_SF_TO_END : 0;
             s.sfId = 0;
-            return;
+            return n;
         }
         if (available < sf_header_size(p[j + 2], fieldLength)) {
             keep_sf_header(s, p + j, available, more);
-            return;
+            return n;
         }
         // A length of 0 means the field runs to the end of the record.
         bool goesOn = fieldLength == 0 || fieldLength > available;
@@ -107,10 +109,11 @@ void walk_structured_fields(struct_conn* conn, struct_screen_buf* screen, const 
                     fieldLength == 0 ? IBM_SF_TO_END : static_cast<unsigned short>(fieldLength - available);
                 s.sfId = orders ? SF_OUTBOUND_3270DS : 0;
             }
-            return;
+            return n;
         }
         j += fieldLength;
     }
+    return n;
 }
 } // namespace
 
@@ -215,10 +218,10 @@ int ibm3270_command(struct_conn* conn, struct_screen_buf* screen, const BYTE* da
     }
 }
 
-void ibm3270_structured_fields(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length,
-                               int more) {
+int ibm3270_structured_fields(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length,
+                              int more) {
     struct_ibm_state& s = screen->ibm;
-    if (length < 0) return;
+    if (length < 0) return 0;
     int i = 0;
     if (s.sfRemaining) {
         // The rest of a field begun in an earlier piece: orders for Outbound 3270DS, else passed over.
@@ -227,15 +230,16 @@ void ibm3270_structured_fields(struct_conn* conn, struct_screen_buf* screen, con
         if (!toEnd) s.sfRemaining = static_cast<unsigned short>(s.sfRemaining - take);
         bool goesOn = toEnd || s.sfRemaining > 0;
         if (s.sfId == SF_OUTBOUND_3270DS) ibm3270_orders(conn, screen, data, take, more && goesOn);
-        if (goesOn) return;
+        if (goesOn) return length;
         s.sfId = 0;
         i = take;
     }
     const BYTE* p = data + i;
     int n = length - i;
+    int kept = 0;
     BYTE joined[sizeof s.carryBuf + HOST_RECORD_DATA_SIZE];
     if (s.carryState == 2 && s.carryCount > 0) {
-        int kept = s.carryCount < static_cast<int>(sizeof s.carryBuf) ? s.carryCount : sizeof s.carryBuf;
+        kept = s.carryCount < static_cast<int>(sizeof s.carryBuf) ? s.carryCount : sizeof s.carryBuf;
         if (n > HOST_RECORD_DATA_SIZE) n = HOST_RECORD_DATA_SIZE;
         std::memcpy(joined, s.carryBuf, static_cast<size_t>(kept));
         std::memcpy(joined + kept, p, static_cast<size_t>(n));
@@ -244,7 +248,9 @@ void ibm3270_structured_fields(struct_conn* conn, struct_screen_buf* screen, con
     }
     s.carryState = 0;
     s.carryCount = 0;
-    walk_structured_fields(conn, screen, p, n, more);
+    int walked = walk_structured_fields(conn, screen, p, n, more);
+    // A stop comes after a whole field, so never inside the bytes kept from the piece before.
+    return walked < n ? i + walked - kept : length;
 }
 
 void ibm3270_query_reply(struct_conn*, struct_screen_buf* screen) {
@@ -267,9 +273,14 @@ int IBM3270FromHost(int slot, struct_host_record* record) {
     ibm_begin_output(screen, out.record());
     int more = cut ? 1 : 0;
 
-    if (s.continuation) {
+    // Only a structured-field walk stops early, so a record taken up again goes on with its next field.
+    int taken = length;
+    if (rec.resumed) {
+        taken = rec.resumeAt +
+                ibm3270_structured_fields(conn, screen, data + rec.resumeAt, length - rec.resumeAt, more);
+    } else if (s.continuation) {
         if (s.inWsf)
-            ibm3270_structured_fields(conn, screen, data, length, more);
+            taken = ibm3270_structured_fields(conn, screen, data, length, more);
         else
             ibm3270_orders(conn, screen, data, length, more);
     } else if (length == 0) {
@@ -278,10 +289,16 @@ int IBM3270FromHost(int slot, struct_host_record* record) {
         s.inWsf = 1;
         s.sfRemaining = 0;
         s.sfId = 0;
-        ibm3270_structured_fields(conn, screen, data + 1, length - 1, more);
+        taken = 1 + ibm3270_structured_fields(conn, screen, data + 1, length - 1, more);
     } else {
         s.inWsf = 0;
         ibm3270_command(conn, screen, data, length, more);
+    }
+    if (taken < length) {
+        // The record goes on at the next step; what ends a record waits for its end.
+        ibm_keep_rest(&rec, taken);
+        ibm_end_output(screen);
+        return 1;
     }
 
     if (cut) {

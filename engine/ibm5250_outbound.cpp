@@ -308,23 +308,27 @@ int ibm5250_command(struct_conn* conn, struct_screen_buf* screen, const BYTE* da
     }
 }
 
-// Commands, each introduced by ESC, until a byte that is not ESC.
-static void run_commands(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length) {
+// Commands, each introduced by ESC, until a byte that is not ESC. Returns where it stopped: the length, or
+// the next command when the step's replies have had their share.
+static int run_commands(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length) {
     int i = 0;
-    while (i + 1 < length && data[i] == IBM5250_ESC)
+    while (i + 1 < length && data[i] == IBM5250_ESC) {
         i += 1 + ibm5250_command(conn, screen, data + i + 1, length - i - 1);
+        if (i < length && StepReplyShareSpent(conn)) return i;
+    }
+    return length;
 }
 
-void ibm5250_records(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length) {
+int ibm5250_records(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length) {
+    int header = 0;
     if (length >= RECORD_HEADER_SIZE && data[2] == 0x12 && data[3] == 0xA0) {
         if (data[9] == OPCODE_CANCEL_INVITE && length == RECORD_HEADER_SIZE) {
             ibm5250_cancel_invite_reply(conn, screen);
             send_reply(conn, screen);
         }
-        data += RECORD_HEADER_SIZE;
-        length -= RECORD_HEADER_SIZE;
+        header = RECORD_HEADER_SIZE;
     }
-    run_commands(conn, screen, data, length);
+    return header + run_commands(conn, screen, data + header, length - header);
 }
 
 int IBM5250FromHost(int slot, struct_host_record* record) {
@@ -341,13 +345,22 @@ int IBM5250FromHost(int slot, struct_host_record* record) {
     IbmOutRoom out;
     ibm_begin_output(screen, out.record());
 
-    if (s.continuation && length > 0 && data[0] != IBM5250_ESC) {
+    int taken;
+    if (rec.resumed) {
+        taken = rec.resumeAt + run_commands(conn, screen, data + rec.resumeAt, length - rec.resumeAt);
+    } else if (s.continuation && length > 0 && data[0] != IBM5250_ESC) {
         // The rest of a Write To Display cut in front of an order.
         int used = ibm5250_wtd_orders(conn, screen, data, length);
         place_unset_cursor(conn, screen, size);
-        run_commands(conn, screen, data + used, length - used);
+        taken = used + run_commands(conn, screen, data + used, length - used);
     } else {
-        ibm5250_records(conn, screen, data, length);
+        taken = ibm5250_records(conn, screen, data, length);
+    }
+    if (taken < length) {
+        // The record goes on at the next step; what ends a record waits for its end.
+        ibm_keep_rest(&rec, taken);
+        ibm_end_output(screen);
+        return 1;
     }
 
     if (cut) {

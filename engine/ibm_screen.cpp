@@ -72,28 +72,37 @@ bool ibm_open_host_record(int slot, struct_host_record* record, struct_ibm_recor
     int length = record->length;
     if (length < 0) length = 0;
     if (length > HOST_RECORD_DATA_SIZE) length = HOST_RECORD_DATA_SIZE;
-    VLToEm(static_cast<short>(slot), record->data, length);
+    // Taken up again where an earlier step left it: the start of the record was done then.
+    int done = record->bytesLeft > 0 && record->bytesLeft < length ? length - record->bytesLeft : 0;
+    if (!done) VLToEm(static_cast<short>(slot), record->data, length);
     record->bytesLeft = 0;
+    view->record = record;
     view->conn = ConnForStation(slot);
     view->screen = LoadIBMScreen(slot);
     if (!view->conn || !view->screen || ibm_screen_size(view->conn) < 1) return false;
     struct_ibm_state& s = view->screen->ibm;
     const BYTE* data = reinterpret_cast<const BYTE*>(record->data);
     view->cut = false;
+    int marker = 0;
     if (length > 0 && data[0] == RECORD_MARK_IBM) {
-        ++data;
-        --length;
+        marker = 1;
     } else if (length > 0 && data[0] == RECORD_MARK_IBM_PIECE) {
-        ++data;
-        --length;
+        marker = 1;
         view->cut = true;
         s.screenChanged = 1;
-    } else {
+    } else if (!done) {
         s.carryState = 0;
         s.carryCount = 0;
         s.continuation = 0;
     }
-    view->data = data;
-    view->length = length;
+    view->data = data + marker;
+    view->length = length - marker;
+    view->resumed = done > 0;
+    view->resumeAt = done > marker ? done - marker : 0;
     return true;
+}
+
+void ibm_keep_rest(struct_ibm_record_view* view, int offset) {
+    if (offset < 0 || offset >= view->length) return;
+    view->record->bytesLeft = static_cast<short>(view->length - offset);
 }

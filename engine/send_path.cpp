@@ -32,6 +32,11 @@ int send_socket(int station, const char* data, int length) {
         long long left = conn->negotiationDeadlineMs - SteadyMilliseconds();
         if (left < timeoutMs) timeoutMs = left > 0 ? static_cast<int>(left) : 0;
     }
+    if (conn->stepActive) {
+        // What a receive step's replies send counts against its share (see StepReplyShareSpent).
+        if (!conn->stepFirstSendMs) conn->stepFirstSendMs = SteadyMilliseconds();
+        conn->stepReplyBytes += length;
+    }
     int sent = wsa_send(conn->sock, data, length, timeoutMs);
     if (sent != length) {
         int err = WSAGetLastError();

@@ -14,6 +14,9 @@ struct TelnetCall {
     struct_host_record* record;
     int result = 0;
     bool t27PieceResult = false; // the result came from a cut T27 piece and lasts until the next data byte
+    // A reply went out, or a cut piece was left pending by its interpreter: the call may have to stop after
+    // this byte (see the end of the loop in telnet_client).
+    bool mayStop = false;
 };
 
 void send_reply(int station, const std::string& bytes) {
@@ -23,6 +26,14 @@ void send_reply(int station, const std::string& bytes) {
 void send_command(int station, BYTE command, BYTE option) {
     char reply[3] = {static_cast<char>(TEL_IAC), static_cast<char>(command), static_cast<char>(option)};
     send_socket(station, reply, 3);
+}
+
+// After a byte that sent a reply or left a piece pending: whether the call stops here, so that the step's
+// replies keep to their share and a pending piece is finished before anything after it.
+bool stop_here(TelnetCall& call) {
+    if (!call.mayStop) return false;
+    call.mayStop = false;
+    return call.record->bytesLeft || StepReplyShareSpent(call.conn);
 }
 
 // Sub-negotiation data with any 255 doubled, so a name can never end the sub-negotiation early.
@@ -85,6 +96,8 @@ int deliver(TelnetCall& call, BYTE pieceMarker) {
     default: rec->bytesLeft = 0; break;
     }
     tb->recordLength = 0;
+    // A piece its interpreter has not finished must be finished before the next record replaces it.
+    if (rec->bytesLeft) call.mayStop = true;
     return interpreted;
 }
 
@@ -281,9 +294,13 @@ int telnet_client(short station, short signal, const char* data, short size, str
             case TEL_AO: {
                 char dm[2] = {static_cast<char>(TEL_IAC), static_cast<char>(TEL_DM)};
                 send_socket(station, dm, 2);
+                call.mayStop = true;
                 break;
             }
-            case TEL_AYT: send_reply(station, "\n\aHELLO\a\n"); break;
+            case TEL_AYT:
+                send_reply(station, "\n\aHELLO\a\n");
+                call.mayStop = true;
+                break;
             case TEL_SB:
                 tb->sbOption = 0;
                 tb->state = TS_SB;
@@ -301,6 +318,7 @@ int telnet_client(short station, short signal, const char* data, short size, str
             break;
         case TS_WILL: {
             tb->state = TS_DATA;
+            call.mayStop = true;
             bool stop = c == TELOPT_EOR;
             if (stop) call.conn->negotiationDone = 1;
             if (c >= TELOPT_COUNT || !(tb->optionFlags[c] & TOF_MAY_REMOTE)) {
@@ -317,6 +335,7 @@ int telnet_client(short station, short signal, const char* data, short size, str
         }
         case TS_WONT:
             tb->state = TS_DATA;
+            call.mayStop = true;
             if (c < TELOPT_COUNT && (tb->optionFlags[c] & TOF_REMOTE_ON)) {
                 send_command(station, TEL_DONT, c);
                 tb->optionFlags[c] &= static_cast<BYTE>(~TOF_REMOTE_ON);
@@ -324,10 +343,12 @@ int telnet_client(short station, short signal, const char* data, short size, str
             break;
         case TS_DO:
             tb->state = TS_DATA;
+            call.mayStop = true;
             option_do(call, c);
             break;
         case TS_DONT:
             tb->state = TS_DATA;
+            call.mayStop = true;
             if (c < TELOPT_COUNT && (tb->optionFlags[c] & TOF_LOCAL_ON)) {
                 send_command(station, TEL_WONT, c);
                 tb->optionFlags[c] &= static_cast<BYTE>(~TOF_LOCAL_ON);
@@ -365,12 +386,17 @@ int telnet_client(short station, short signal, const char* data, short size, str
             if (c == TEL_IAC) tb->state = TS_SB_IAC;
             break;
         case TS_SB_IAC:
-            if (c == TEL_SE)
+            if (c == TEL_SE) {
                 subnegotiation_end(call);
-            else
+                call.mayStop = true;
+            } else
                 tb->state = TS_SB;
             break;
         default: tb->state = TS_DATA; break;
+        }
+        if (stop_here(call)) {
+            *remaining = size - (i + 1);
+            return call.result;
         }
     }
     return call.result;

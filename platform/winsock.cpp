@@ -180,6 +180,10 @@ int wsa_connect(SOCKET s, uint32_t addressNetworkOrder, int port, int timeoutMs)
     return 0;
 }
 
+namespace {
+constexpr int SEND_RETRY_MS = 5;
+}
+
 int wsa_send(SOCKET s, const void* data, int length, int timeoutMs) {
     if (length < 0) {
         t_lastError = WSAEINVAL;
@@ -207,11 +211,18 @@ int wsa_send(SOCKET s, const void* data, int length, int timeoutMs) {
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                           std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            t_lastError = WSAETIMEDOUT;
+            return sent > 0 ? sent : SOCKET_ERROR;
+        }
+        // Room comes back as the peer reads, but poll reports it only once a good part of the buffer is free
+        // (a third or more): from a slow reader that can take seconds while a few bytes would fit long
+        // before. So the send is tried again every few milliseconds as well.
         struct pollfd pfd = {s, POLLOUT, 0};
-        int ready = left.count() > 0 ? ::poll(&pfd, 1, static_cast<int>(left.count())) : 0;
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) {
-            t_lastError = ready == 0 ? WSAETIMEDOUT : WSAErrorFromErrno(errno);
+        int ready =
+            ::poll(&pfd, 1, static_cast<int>(left.count() < SEND_RETRY_MS ? left.count() : SEND_RETRY_MS));
+        if (ready < 0 && errno != EINTR) {
+            t_lastError = WSAErrorFromErrno(errno);
             return sent > 0 ? sent : SOCKET_ERROR;
         }
     }

@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <thread>
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -91,6 +94,34 @@ TEST(Winsock, SendToAPeerThatReadsNothingGivesUpAtItsTimeout) {
     while (::recv(fds[1], drain, sizeof drain, MSG_DONTWAIT) > 0) {
     }
     EXPECT_EQ(wsa_send(fds[0], "ab", 2, 300), 2);
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+// A peer that reads a little now and then: a small send goes out once it fits, long before the buffer is
+// empty enough for poll to call the socket writable.
+TEST(Winsock, SendGoesOutOnceItFitsWhileThePeerReadsALittle) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    char chunk[1024];
+    std::memset(chunk, 'x', sizeof chunk);
+    ASSERT_EQ(::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK), 0);
+    while (::send(fds[0], chunk, sizeof chunk, MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+    }
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        char some[8192];
+        size_t taken = 0;
+        while (taken < sizeof some) {
+            ssize_t n = ::recv(fds[1], some + taken, sizeof some - taken, 0);
+            if (n <= 0) break;
+            taken += static_cast<size_t>(n);
+        }
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(wsa_send(fds[0], "ab", 2, 5000), 2) << "error " << WSAGetLastError();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    reader.join();
     ::close(fds[0]);
     ::close(fds[1]);
 }

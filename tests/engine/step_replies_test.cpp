@@ -1,0 +1,252 @@
+// Host records that ask for more replies than one receive step may send: the replies go out a share per
+// step, in order and every one of them, so a host that reads slowly holds no step for long; a host that
+// stops reading still ends the session once a send has waited its 8 seconds.
+#include "engine_fixture.h"
+
+#include "test_host.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+using namespace testhost;
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using Clock = std::chrono::steady_clock;
+
+// Wide margins over the share of a step (64 KB or 200 ms of replies) and over the send's 8 seconds.
+constexpr long long kStepBoundMs = 2500;
+constexpr long long kStoppedStepBoundMs = WSA_SEND_TIMEOUT_MS + 4000;
+
+long long MillisSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+bool SessionEnded(int rc) {
+    return rc == RD_CLOSED || rc == RD_ERROR || rc > 10000;
+}
+
+// Three EBCDIC characters that tell the k-th reply from every other one.
+std::string Tag(int k) {
+    return {static_cast<char>(0xC1 + k % 9), static_cast<char>(0xF0 + (k / 9) % 10),
+            static_cast<char>(0xF0 + (k / 90) % 10)};
+}
+const std::string kEndTag = "\xC5\xD5\xC4"; // END
+
+// A host's records that ask for one reply each time they have put a tag at the top left of the screen, and
+// how those replies look: their size and where the tag stands in them.
+struct Flood {
+    const char* family;
+    const char* terminalType;
+    std::vector<std::string> records;
+    int replies;
+    size_t replySize;
+    size_t tagAt;
+};
+
+// 5250: one record of Write To Display and Read Screen pairs (cut in pieces when long), then one more pair.
+Flood Flood5250(int pairs) {
+    auto pair = [](const std::string& tag) { return "\x04\x11\x00\x00\x11\x01\x01"s + tag + "\x04\x62"; };
+    std::string record = {0x00, 0x00, 0x12, static_cast<char>(0xA0), 0x00, 0x00, 0x04, 0x00, 0x00, 0x03};
+    for (int k = 0; k < pairs; ++k)
+        record += pair(Tag(k));
+    return {"5250", "IBM-3179-2", {record, pair(kEndTag)}, pairs + 1, 10 + 1920, 10};
+}
+
+// 3270: one Write Structured Field record of Outbound 3270DS fields, a Write and a Read Buffer each time
+// (cut in pieces when long), then an Erase/Write and a Read Buffer record.
+Flood Flood3270(int pairs) {
+    std::string record = "\xF3";
+    for (int k = 0; k < pairs; ++k) {
+        record += "\x00\x0C\x40\x00\xF1\xC3\x11\x40\x40"s + Tag(k);
+        record += "\x00\x05\x40\x00\xF2"s;
+    }
+    return {"3270", "IBM-3278-2", {record, "\xF5\xC3\x11\x40\x40" + kEndTag, "\xF2"}, pairs + 1, 3 + 1920, 3};
+}
+
+// T27: records that clear the page, write the tag, put the cursor home and ask for a transmit (the whole
+// page); DC1 keeps the station receiving.
+Flood FloodT27(int records) {
+    auto record = [](const std::string& tag) { return "\x0C"s + tag + "\x27\x7F\x40\x40\x27\x4D\x11"; };
+    Flood flood{"T27", "UNISYS-TD830", {}, records + 1, 1920, 0};
+    for (int k = 0; k < records; ++k)
+        flood.records.push_back(record(Tag(k)));
+    flood.records.push_back(record(kEndTag));
+    return flood;
+}
+
+void ExpectRepliesInOrder(const Flood& flood, const std::vector<testhost::Bytes>& replies) {
+    ASSERT_EQ(replies.size(), static_cast<size_t>(flood.replies)) << flood.family;
+    for (int k = 0; k < flood.replies; ++k) {
+        const testhost::Bytes& reply = replies[static_cast<size_t>(k)];
+        std::string tag = k + 1 == flood.replies ? kEndTag : Tag(k);
+        ASSERT_EQ(reply.size(), flood.replySize) << flood.family << " reply " << k;
+        ASSERT_EQ(std::string(reply.begin() + static_cast<std::ptrdiff_t>(flood.tagAt),
+                              reply.begin() + static_cast<std::ptrdiff_t>(flood.tagAt + 3)),
+                  tag)
+            << flood.family << " reply " << k << " answers another write";
+    }
+}
+
+class StepReplies : public enginetest::EngineTest {
+  protected:
+    // A host on a slow line (a 4 KB window, 1460-byte segments) that negotiates the flood's terminal type,
+    // then does what `slow` says and sends the records.
+    std::unique_ptr<TestHost> Host(const Flood& flood, const std::function<void(TestHost&)>& slow) {
+        HostOptions options;
+        options.deadline = 120s;
+        options.receiveBuffer = 4096;
+        options.maxSegment = 1460;
+        auto host = std::make_unique<TestHost>(options);
+        NegotiationOptions negotiation;
+        negotiation.terminalTypes = {flood.terminalType};
+        host->negotiate(negotiation);
+        slow(*host);
+        for (const std::string& record : flood.records)
+            host->sendRecord(testhost::Bytes(record.begin(), record.end()));
+        host->start();
+        return host;
+    }
+
+    struct_conn* Connect(TestHost& host) {
+        struct_conn* conn = nullptr;
+        EXPECT_EQ(StartNewConnection(nullptr, "127.0.0.1", TT_ANY, "S%d", host.port(), &conn, 0, 0, ""), 0)
+            << host.scriptError();
+        return conn;
+    }
+};
+
+class SlowReader : public StepReplies, public ::testing::WithParamInterface<Flood> {};
+
+// The host takes the replies at 200 KB/s through a small window: every step ends within its bound, and the
+// host gets every reply, each answering its own write, and the reply to the next record last.
+TEST_P(SlowReader, EveryStepEndsSoonAndEveryReplyArrivesInOrder) {
+    const Flood& flood = GetParam();
+    auto host = Host(flood, [](TestHost& h) { h.readSlowly(200000); });
+    struct_conn* conn = Connect(*host);
+    ASSERT_NE(conn, nullptr);
+    auto start = Clock::now();
+    long long longest = 0;
+    while (host->records().size() < static_cast<size_t>(flood.replies) && MillisSince(start) < 60000) {
+        auto stepStart = Clock::now();
+        int consumed = 0;
+        int rc = ReceiveScreen(conn, 0, &consumed);
+        longest = std::max(longest, MillisSince(stepStart));
+        ASSERT_FALSE(SessionEnded(rc)) << rc;
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_LT(longest, kStepBoundMs) << "the longest receive step, in ms";
+    ExpectRepliesInOrder(flood, host->records());
+    CleanupConn(conn, 0, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, SlowReader,
+                         ::testing::Values(Flood5250(800), Flood3270(800), FloodT27(800)),
+                         [](const auto& info) { return std::string("Family") + info.param.family; });
+
+class StoppedReader : public StepReplies, public ::testing::WithParamInterface<Flood> {};
+
+// The host reads nothing once negotiated: the session ends as on a broken connection, once a send has
+// waited its 8 seconds, and no step waits much longer than that one send.
+TEST_P(StoppedReader, SessionEndsAfterTheSendsEightSeconds) {
+    const Flood& flood = GetParam();
+    auto host = Host(flood, [](TestHost& h) { h.stopReading(); });
+    struct_conn* conn = Connect(*host);
+    ASSERT_NE(conn, nullptr);
+    auto start = Clock::now();
+    int rc = RD_TIMEOUT;
+    while (!SessionEnded(rc) && MillisSince(start) < 40000) {
+        auto stepStart = Clock::now();
+        int consumed = 0;
+        rc = ReceiveScreen(conn, 0, &consumed);
+        ASSERT_LT(MillisSince(stepStart), kStoppedStepBoundMs) << "one receive step";
+        std::this_thread::sleep_for(5ms);
+    }
+    long long took = MillisSince(start);
+    EXPECT_TRUE(SessionEnded(rc)) << "result " << rc;
+    EXPECT_GE(took, WSA_SEND_TIMEOUT_MS - 1000) << "ended before a send had waited its time";
+    EXPECT_LT(took, WSA_SEND_TIMEOUT_MS + 15000);
+    CleanupConn(conn, 0, 0);
+}
+
+// Floods far larger than the buffers between engine and host can hold.
+INSTANTIATE_TEST_SUITE_P(Families, StoppedReader,
+                         ::testing::Values(Flood5250(600), Flood3270(400), FloodT27(3000)),
+                         [](const auto& info) { return std::string("Family") + info.param.family; });
+
+// The replies the engine sent, as records (IAC EOR removed, IAC IAC undoubled), and the other bytes.
+struct Wire {
+    std::vector<testhost::Bytes> records;
+    size_t bytes = 0;
+    testhost::Bytes partial;
+    bool iac = false;
+    void Add(const std::string& data) {
+        bytes += data.size();
+        for (char ch : data) {
+            auto b = static_cast<std::uint8_t>(ch);
+            if (iac) {
+                iac = false;
+                if (b == 0xEF) {
+                    records.push_back(std::move(partial));
+                    partial.clear();
+                } else if (b == 0xFF) {
+                    partial.push_back(b);
+                }
+            } else if (b == 0xFF) {
+                iac = true;
+            } else {
+                partial.push_back(b);
+            }
+        }
+    }
+};
+
+class StepShare : public enginetest::EngineTest, public ::testing::WithParamInterface<Flood> {};
+
+// On a socket that takes everything at once, a step still sends no more than its share, and the record
+// goes on at the next step where the last one stopped, until every reply is out and the next record's last.
+TEST_P(StepShare, EachStepSendsItsShareAndTheRecordGoesOnWhereItStopped) {
+    const Flood& flood = GetParam();
+    int host = -1;
+    int type = std::string(flood.family) == "5250" ? TT_IBM5250 : TT_IBM3270;
+    struct_conn* conn = LiveSlot(type, type, &host);
+    std::string stream;
+    for (const std::string& record : flood.records) {
+        for (char c : record) {
+            stream += c;
+            if (static_cast<BYTE>(c) == 0xFF) stream += c;
+        }
+        stream += "\xFF\xEF";
+    }
+    HostSends(host, stream);
+    // The most one step can send: its share, and the one reply that reached it.
+    const size_t mostPerStep = STEP_REPLY_MAX_BYTES + flood.replySize + 2;
+    Wire wire;
+    int steps = 0;
+    int pendingSteps = 0;
+    while (wire.records.size() < static_cast<size_t>(flood.replies) && steps < 1000) {
+        int consumed = 0;
+        int rc = ReceiveScreen(conn, 0, &consumed);
+        ++steps;
+        size_t before = wire.bytes;
+        wire.Add(Drain(host));
+        EXPECT_LE(wire.bytes - before, mostPerStep) << "step " << steps;
+        if (conn->hostRecord.bytesLeft) {
+            ++pendingSteps;
+            EXPECT_EQ(rc, RD_TIMEOUT) << "a record not yet applied in full is no finished step";
+        }
+        ASSERT_FALSE(SessionEnded(rc)) << rc;
+    }
+    EXPECT_GT(pendingSteps, 0) << "the record was taken up again at a later step";
+    ExpectRepliesInOrder(flood, wire.records);
+    EXPECT_EQ(std::string(LoadIBMScreen(conn->slot)->screen, 3), "END");
+}
+
+// Both records are long enough to arrive in pieces.
+INSTANTIATE_TEST_SUITE_P(Families, StepShare, ::testing::Values(Flood5250(700), Flood3270(500)),
+                         [](const auto& info) { return std::string("Family") + info.param.family; });
+
+} // namespace
