@@ -372,7 +372,8 @@ int ReceiveScreen(struct_conn* conn, int timeoutMs, int* consumed) {
     conn->stepActive = 0;
     // A record still pending has not been applied in full: a macro waiting for the host waits on.
     if (result == RD_OK && conn->hostRecord.bytesLeft && conn->connected) result = RD_TIMEOUT;
-    if (!conn->connected && result == RD_OK) result = RD_ERROR;
+    // A send in this step found the host gone: the session ends now, not a step later.
+    if (!conn->connected && (result == RD_OK || result == RD_TIMEOUT)) result = RD_ERROR;
     ++conn->receiveCount;
     if (consumed) *consumed = consumedCount;
     return result;
