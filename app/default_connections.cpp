@@ -107,6 +107,7 @@ int ReadDefaultConnections(struct_default_conn rows[DEFAULT_CONN_ROWS]) {
 }
 
 void SaveOpenConnectionsAsDefaults() {
+    SettingsSaveScope save;
     for (int number = 1; number <= DEFAULT_CONN_ROWS; ++number) {
         std::string value;
         if (g_connTable && number <= g_maxConns) {
@@ -126,6 +127,7 @@ void SaveOpenConnectionsAsDefaults() {
 }
 
 void DeleteDefaultConnections() {
+    SettingsSaveScope save;
     for (int number = 1; number <= DEFAULT_CONN_ROWS; ++number)
         WriteAppProfileString(kDefaultConnSection, DefaultConnKey(number).c_str(), "");
 }

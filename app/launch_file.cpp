@@ -2,6 +2,7 @@
 
 #include "atomic_file.h"
 #include "gui_messagebox.h"
+#include "file_lock.h"
 #include "registry.h"
 #include "resources.h"
 #include "vardaapp.h"
@@ -143,6 +144,7 @@ bool RegisterFreedesktopLaunchType(const std::string& executable, bool writeComm
 }
 
 void CVardaApp::RegisterLaunchFileType() {
+    SettingsSaveScope save;
     const std::string exe = RunningExecutablePath();
     HKEY key = nullptr;
 

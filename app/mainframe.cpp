@@ -4,6 +4,7 @@
 #include "dlg_key_map.h"
 #include "dlg_macros.h"
 #include "dlg_weblink_mgr.h"
+#include "file_lock.h"
 #include "gui_convert.h"
 #include "gui_help.h"
 #include "gui_instance.h"
@@ -755,18 +756,22 @@ void CMainFrame::SaveBarState() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    SaveBarState();
+    {
+        // One save: a profile lock that another copy keeps delays the close once, not once a key.
+        SettingsSaveScope save;
+        SaveBarState();
 
-    WINDOWPLACEMENT placement = GetWindowPlacement(this);
-    bool maximised = isMaximized() || (isMinimized() && (placement.flags & WPF_RESTORETOMAXIMIZED));
-    placement.showCmd = RestorableShowState(placement);
-    placement.flags = maximised ? WPF_RESTORETOMAXIMIZED : 0;
-    SaveWindowPos(placement);
+        WINDOWPLACEMENT placement = GetWindowPlacement(this);
+        bool maximised = isMaximized() || (isMinimized() && (placement.flags & WPF_RESTORETOMAXIMIZED));
+        placement.showCmd = RestorableShowState(placement);
+        placement.flags = maximised ? WPF_RESTORETOMAXIMIZED : 0;
+        SaveWindowPos(placement);
 
-    SaveFontSettings(theApp.m_logFont);
-    SaveColorSettings(theApp);
-    SaveSettings(theApp);
-    SaveWebLinkSettings(&m_globalLinks, &m_userLinks, m_wndWebPane->IsPaneShown());
+        SaveFontSettings(theApp.m_logFont);
+        SaveColorSettings(theApp);
+        SaveSettings(theApp);
+        SaveWebLinkSettings(&m_globalLinks, &m_userLinks, m_wndWebPane->IsPaneShown());
+    }
 
     m_mdiArea->closeAllSubWindows();
     if (!m_mdiArea->subWindowList().isEmpty()) {

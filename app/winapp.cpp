@@ -1,5 +1,6 @@
 #include "winapp.h"
 
+#include "file_lock.h"
 #include "settings_link.h"
 
 #include <QFileInfo>
@@ -42,6 +43,7 @@ void CRecentFileList::ReadList() {
 }
 
 void CRecentFileList::WriteList() const {
+    SettingsSaveScope save;
     for (size_t i = 0; i < m_arrNames.size(); ++i) {
         char key[32];
         std::snprintf(key, sizeof key, "File%zu", i + 1);

@@ -99,6 +99,7 @@ void CMacro::Load() {
 }
 
 bool CMacro::Save() {
+    SettingsSaveScope save;
     bool saved = true;
     for (int number = 1; number <= MACRO_COUNT; ++number) {
         const struct_macro_record* record = FindByNumber(number);

@@ -5,11 +5,36 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+bool ResolveFileLinks(const std::string& path, std::string* target) {
+    std::string current = path;
+    // The system's own limit on links followed in one lookup.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *target = current;
+            return true;
+        }
+        char link[PATH_MAX];
+        ssize_t n = ::readlink(current.c_str(), link, sizeof link);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof link) {
+            *target = current;
+            return true;
+        }
+        std::string next(link, static_cast<size_t>(n));
+        size_t slash = current.rfind('/');
+        if (next[0] != '/' && slash != std::string::npos) next = current.substr(0, slash + 1) + next;
+        current = next;
+    }
+    errno = ELOOP;
+    return false;
+}
 
 namespace {
 
@@ -42,7 +67,9 @@ void remove_stale_temporaries(const std::string& path) {
 
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& content) {
+bool WriteFileAtomically(const std::string& linkOrPath, const std::string& content) {
+    std::string path;
+    if (!ResolveFileLinks(linkOrPath, &path)) return false;
     size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) MakeDirectories(path.substr(0, slash));
     remove_stale_temporaries(path);

@@ -3,8 +3,13 @@
 
 #include <string>
 
-// Writes content to a temporary file beside path, syncs it and renames it over path. Creates missing parent
-// folders. Returns false (and leaves the old file untouched) on any failure. A temporary file that a killed
-// write left beside path is never read, and the next write of path removes it (callers serialise their
-// writes of one file, so none of them is another's write in progress).
+// The file that path names once its symbolic links are followed (path itself when it is no link). A link
+// whose target does not exist yet still names it. False for a loop of links.
+bool ResolveFileLinks(const std::string& path, std::string* target);
+
+// Writes content to a temporary file beside path, syncs it and renames it over path. A path that is a
+// symbolic link keeps it: the file it leads to is the one replaced. Creates missing parent folders. Returns
+// false (and leaves the old file untouched) on any failure. A temporary file that a killed write left beside
+// the file is never read, and the next write of it removes it (callers serialise their writes of one file, so
+// none of them is another's write in progress).
 bool WriteFileAtomically(const std::string& path, const std::string& content);

@@ -3,21 +3,18 @@
 #include "ascii_case.h"
 #include "atomic_file.h"
 #include "diagnostics.h"
+#include "file_lock.h"
 #include "paths.h"
 #include "regular_file.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <list>
 #include <mutex>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -205,47 +202,6 @@ bool save_profile(CachedProfile& entry) {
     forget_profile(path);
     return WriteFileAtomically(path, out);
 }
-
-// Holds an exclusive lock on the profile's folder, so that another copy of the program cannot change the
-// file between this copy's read and its write (each write replaces the file, so a lock on the file itself
-// would not last). A copy that keeps the lock for long is waited for only so long; the write goes on then.
-class ProfileWriteLock {
-  public:
-    // Leaves exists() false, and locks nothing, when the folder is missing and create is false.
-    ProfileWriteLock(const std::string& fileName, bool create) {
-        size_t slash = fileName.rfind('/');
-        std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
-        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0 && errno == ENOENT) {
-            if (!create) {
-                m_exists = false;
-                return;
-            }
-            MakeDirectories(folder);
-            m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        }
-        if (m_fd < 0) return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
-                ReportDiagnostic("Profile \"%s\" is written without its lock (%s)", fileName.c_str(),
-                                 errno == EWOULDBLOCK ? "another copy holds it" : std::strerror(errno));
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    ~ProfileWriteLock() {
-        if (m_fd >= 0) ::close(m_fd); // closing releases the lock
-    }
-    ProfileWriteLock(const ProfileWriteLock&) = delete;
-    ProfileWriteLock& operator=(const ProfileWriteLock&) = delete;
-    bool exists() const { return m_exists; }
-
-  private:
-    int m_fd = -1;
-    bool m_exists = true;
-};
 
 // A file without write permission is read-only, as on Windows, whoever runs the program.
 bool is_read_only(const char* fileName) {
@@ -485,7 +441,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
 
     std::lock_guard<std::mutex> lock(g_profileMutex);
     // Removing from a file whose folder does not exist changes nothing, and makes no folder.
-    ProfileWriteLock writeLock(fileName, key && value);
+    FolderWriteLock writeLock(fileName, key && value, "Profile");
     if (!writeLock.exists()) return TRUE;
     CachedProfile* entry = writable_profile(fileName);
     if (!entry) return FALSE;
@@ -515,7 +471,7 @@ int WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, const ch
     if (!fileName || !*fileName) return -1;
     if (writes.empty()) return 0;
     std::lock_guard<std::mutex> lock(g_profileMutex);
-    ProfileWriteLock writeLock(fileName, true);
+    FolderWriteLock writeLock(fileName, true, "Profile");
     CachedProfile* entry = writable_profile(fileName);
     if (!entry) return -1;
     int accepted = 0;

@@ -2,9 +2,13 @@
 // ASCII letter case, names and values are trimmed of blanks, a value enclosed in matching quotes loses them,
 // CRLF and LF lines are both read, and every other byte is kept as it is. A missing file reads as an empty
 // one; the first write creates it. Writes replace the whole file atomically, so a crash or a full disk leaves
-// the old profile or the new one, never half of either. Lines a write does not touch keep their bytes.
+// the old profile or the new one, never half of either; a profile that is a symbolic link stays one, and
+// the file it leads to is replaced. Lines a write does not touch keep their bytes. Each write holds the
+// folder lock of file_lock.h from its read to its replacement; callers that make many writes at once group
+// them in a SettingsSaveScope.
 #pragma once
 
+#include "file_lock.h"
 #include "wintypes.h"
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "ascii_case.h"
 #include "engine.h"
+#include "file_lock.h"
 #include "settings_store.h"
 
 #include <algorithm>
@@ -241,6 +242,7 @@ LOGFONT PageLogFont(const std::string& selectedFace, const std::string& sizeText
 }
 
 void ApplyConfigOptions(const ConfigPageValues& values, COptionsHost& host) {
+    SettingsSaveScope save;
     CVardaAppSettings& app = host.Settings();
     if (values.t27) {
         g_doCandeEditing = values.t27->candeEditing;

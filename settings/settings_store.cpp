@@ -128,6 +128,7 @@ void LoadFontSettings(LOGFONT* font) {
 }
 
 void SaveFontSettings(const LOGFONT& font) {
+    SettingsSaveScope save;
     char text[96];
     std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d,%d,", font.lfHeight, font.lfWidth, font.lfWeight,
                   font.lfItalic, font.lfCharSet, font.lfPitchAndFamily);
@@ -152,6 +153,7 @@ void LoadColorSettings(CVardaAppSettings& app) {
 }
 
 void SaveColorSettings(const CVardaAppSettings& app) {
+    SettingsSaveScope save;
     save_color_list("ColorForegd", app.m_attrFore, ATTR_COLORS);
     save_color_list("ColorBackgd", app.m_attrBack, ATTR_COLORS);
     save_color_pair("ColorStatus", app.m_statusFore, app.m_statusBack);
@@ -183,6 +185,7 @@ void LoadColorSchemes(CVardaAppSettings& app) {
 }
 
 void SaveColorSchemes(const CVardaAppSettings& app) {
+    SettingsSaveScope save;
     int count = static_cast<int>(app.m_colorSchemes.size());
     if (count > MAX_STORED_COLOR_SCHEMES) count = MAX_STORED_COLOR_SCHEMES;
     write_int(kColorSchemes, "NumColorSchemes", count);
@@ -237,6 +240,7 @@ void LoadSettings(CVardaAppSettings& app) {
 }
 
 void SaveSettings(const CVardaAppSettings& app) {
+    SettingsSaveScope save;
     write_int(kSettings, "MoveToTopOnReceive", app.m_moveToTopOnReceive);
     write_int(kSettings, "PrintBlackOnWhite", app.m_printBlackOnWhite);
     write_int(kSettings, "FormXmitToCursor", app.m_formXmitToCursor);
@@ -276,6 +280,7 @@ void LoadWebLinkSettings(CLinkTreeProfile* globalLinks, CLinkTreeProfile* userLi
 }
 
 void SaveWebLinkSettings(CLinkTreeProfile* globalLinks, CLinkTreeProfile* userLinks, int visible) {
+    SettingsSaveScope save;
     // The whole section in one write: thousands of links are one replacement of the file, and a crash
     // leaves the old section or the new one.
     std::vector<std::string> lines = GetAppProfileSection(kWebLinks);
@@ -303,6 +308,7 @@ void LoadToolBarSettings() {
 }
 
 void SaveToolBarSettings() {
+    SettingsSaveScope save;
     write_int(kToolBars, "ToolBarVisible", g_toolBarVisible);
     write_int(kToolBars, "ToolBarMacVisible", g_toolBarMacVisible);
     write_int(kToolBars, "UseLargeIcons", g_useLargeIcons);

@@ -1,12 +1,15 @@
 #include "profile.h"
 
-#include "diagnostics.h"
+#include "captured_diagnostics.h"
+#include "child_process.h"
 #include "temp_profile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -171,22 +174,6 @@ TEST_F(Profile, AppProfileNeedsAFile) {
     EXPECT_EQ(static_cast<int>(GetAppProfileInt("s", "K", 0)), -12);
     EXPECT_EQ(GetAppProfileString("S", "t"), "padded");
 }
-
-// Keeps what the profile code reports while a test runs.
-std::vector<std::string> g_diagnostics;
-class CapturedDiagnostics {
-  public:
-    CapturedDiagnostics() {
-        g_diagnostics.clear();
-        SetDiagnosticHook([](const char* text) { g_diagnostics.push_back(text); });
-    }
-    ~CapturedDiagnostics() { SetDiagnosticHook(nullptr); }
-    bool Holds(const std::string& part) const {
-        for (const std::string& text : g_diagnostics)
-            if (text.find(part) != std::string::npos) return true;
-        return false;
-    }
-};
 
 TEST_F(Profile, ReadsSeeEveryChangeOfTheFile) {
     // Each change keeps the size, so only the file's identity and times can tell it.
@@ -430,6 +417,117 @@ TEST_F(Profile, OverlongLineIsReadInPartAndKeptWhole) {
     EXPECT_TRUE(diagnostics.Holds("line 3"));
     EXPECT_TRUE(WritePrivateProfileStringA("S", "a", "9", m_file.c_str()));
     EXPECT_EQ(ReadText(), "[S]\na=9\nlong=" + longValue + "\nb=2\n");
+}
+
+TEST_F(Profile, ASymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+    const std::string real = m_profile.Dir() + "/real";
+    ASSERT_EQ(::mkdir(real.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((m_profile.Dir() + "/sub").c_str(), 0700), 0);
+    struct stat st0;
+    struct Case {
+        const char* name;
+        const char* link; // what the profile's link holds; null: the target's full path
+        const char* target;
+        bool targetExists;
+    } cases[] = {
+        {"relative", "../real/profile.ini", "profile.ini", true},
+        {"absolute", nullptr, "profile.ini", true},
+        {"not there yet", "../real/later.ini", "later.ini", false},
+        {"chain", "hop.ini", "profile.ini", true},
+    };
+    const std::string hop = m_profile.Dir() + "/sub/hop.ini";
+    ASSERT_EQ(::symlink("../real/profile.ini", hop.c_str()), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string targetPath = real + "/" + c.target;
+        std::remove(targetPath.c_str());
+        if (c.targetExists) {
+            std::FILE* f = std::fopen(targetPath.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fputs("[S]\nA=1\n", f);
+            std::fclose(f);
+            ASSERT_EQ(::chmod(targetPath.c_str(), 0640), 0);
+        }
+        ASSERT_EQ(::symlink(c.link ? c.link : targetPath.c_str(), m_file.c_str()), 0);
+
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "B", "2", m_file.c_str()));
+        EXPECT_EQ(WritePrivateProfileStrings({{"S", "C", "3"}}, m_file.c_str()), 1);
+        struct stat st;
+        ASSERT_EQ(::lstat(m_file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+        std::ifstream in(targetPath, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), c.targetExists ? "[S]\nA=1\nB=2\nC=3\n" : "[S]\nB=2\nC=3\n");
+        EXPECT_EQ(Get("S", "C"), "3");
+        ASSERT_EQ(::stat(targetPath.c_str(), &st), 0);
+        if (c.targetExists) {
+            EXPECT_EQ(st.st_mode & 0777, 0640u);
+        }
+        std::remove(m_file.c_str());
+    }
+    ASSERT_EQ(::lstat(hop.c_str(), &st0), 0);
+    EXPECT_TRUE(S_ISLNK(st0.st_mode)) << "a link on the way was replaced";
+    // Nothing was left beside either name: no temporary file, no plain copy.
+    auto names = [](const std::string& folder) {
+        std::vector<std::string> found;
+        if (DIR* d = ::opendir(folder.c_str())) {
+            while (dirent* e = ::readdir(d))
+                if (e->d_name[0] != '.') found.push_back(e->d_name);
+            ::closedir(d);
+        }
+        std::sort(found.begin(), found.end());
+        std::string listing;
+        for (const std::string& name : found)
+            listing += name + " ";
+        return listing;
+    };
+    EXPECT_EQ(names(real), "later.ini profile.ini ");
+    EXPECT_EQ(names(m_profile.Dir() + "/sub"), "hop.ini ");
+    ASSERT_EQ(::symlink("loop.ini", m_file.c_str()), 0);
+    ASSERT_EQ(::symlink("profile.ini", (m_profile.Dir() + "/sub/loop.ini").c_str()), 0);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "B", "2", m_file.c_str())) << "a loop of links";
+}
+
+// Another copy, or another user of a shared folder, keeps the lock of the profile's folder. A save makes
+// many writes; it waits for the lock once, then goes on without it, and loses none of its values.
+TEST_F(Profile, ASaveWaitsForAHeldLockOnce) {
+    const std::string real = m_profile.Dir() + "/real";
+    ASSERT_EQ(::mkdir(real.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((m_profile.Dir() + "/sub").c_str(), 0700), 0);
+    constexpr int kWrites = 20;
+    struct Case {
+        const char* name;
+        bool throughLink; // the profile is a link into the locked folder: the target's folder is locked
+    } cases[] = {{"the profile's folder", false}, {"the folder a link leads to", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string lockedFolder = c.throughLink ? real : m_profile.Dir() + "/sub";
+        if (c.throughLink) {
+            ASSERT_EQ(::symlink("../real/profile.ini", m_file.c_str()), 0);
+        }
+        HeldFolderLock held(lockedFolder);
+        CapturedDiagnostics diagnostics;
+        const auto start = std::chrono::steady_clock::now();
+        {
+            SettingsSaveScope save;
+            for (int i = 0; i < kWrites; ++i) {
+                const std::string key = "k" + std::to_string(i);
+                EXPECT_TRUE(WritePrivateProfileStringA("S", key.c_str(), key.c_str(), m_file.c_str()));
+            }
+            EXPECT_EQ(WritePrivateProfileStrings({{"T", "batch", "1"}}, m_file.c_str()), 1);
+        }
+        // One wait of five seconds; one for each write would be more than a minute and a half.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(45));
+        EXPECT_EQ(diagnostics.Count("is written without its lock"), 1);
+        for (int i = 0; i < kWrites; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            EXPECT_EQ(Get("S", key.c_str()), key);
+        }
+        EXPECT_EQ(Get("T", "batch"), "1");
+        std::remove(m_file.c_str());
+        std::remove((real + "/profile.ini").c_str());
+    }
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 #include "engine.h"
 #include "key_maps.h"
 #include "profile.h"
+#include "child_process.h"
 #include "temp_profile.h"
 #include "term_funcs.h"
 #include "virtual_keys.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -512,6 +514,35 @@ TEST_F(Store, WebLinkSwitches) {
     EXPECT_EQ(m_global.calls, "save NumGlobalLinks GlobalLink -;");
     EXPECT_EQ(m_user.calls, "save NumUserLinks UserLink DisableWebLinksConfig;");
     EXPECT_EQ(ReadText(), "[WebLinks]\nVisible=0\nDisableWebLinksView=0\nNumGlobalLinks=0\nNumUserLinks=0\n");
+}
+
+// Another copy, or another user of a shared profile folder, keeps the profile's lock while this copy saves:
+// each save waits for it once, not once for each of its keys, and writes all of them.
+TEST_F(Store, ASaveWaitsForAHeldProfileLockOnce) {
+    WriteText("[Settings]\n");
+    HeldFolderLock held(m_profile.Dir() + "/sub");
+    LoadAll();
+    g_screenRows = 33;
+    m_app.m_currentSchemeName = "Dusk";
+    struct Case {
+        const char* name;
+        void (*save)(const CVardaAppSettings&);
+        const char* section;
+        const char* lastKey;
+        const char* lastValue;
+    } cases[] = {
+        {"SaveSettings", SaveSettings, "Settings", "DisableMacroMgr", "0"},
+        {"SaveColorSchemes", SaveColorSchemes, "ColorSchemes", "LastScheme", "Dusk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        c.save(m_app);
+        // One wait of five seconds; one for each key would be well over half a minute.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        EXPECT_EQ(GetAppProfileString(c.section, c.lastKey, "absent"), c.lastValue);
+    }
+    EXPECT_EQ(GetAppProfileInt("Settings", "ScreenRows", 0), 33u);
 }
 
 } // namespace

@@ -1,0 +1,41 @@
+// Settings files that several copies of the program (or several users, for a shared folder) read, change and
+// replace: a lock that the copies honour around each read-modify-write, and the grouping of the writes of
+// one save.
+#pragma once
+
+#include <string>
+
+// Groups the writes of one save (the settings at close, the values of a confirmed dialog, the launch-file
+// registration). A lock that another copy keeps is waited for once per save: after one wait has run out,
+// the rest of the save's writes go on without waiting, so a held lock costs a save one wait, not one per
+// write. Scopes nest, and the outermost one counts. Each thread has its own.
+class SettingsSaveScope {
+  public:
+    SettingsSaveScope();
+    ~SettingsSaveScope();
+    SettingsSaveScope(const SettingsSaveScope&) = delete;
+    SettingsSaveScope& operator=(const SettingsSaveScope&) = delete;
+};
+
+// Holds an exclusive lock on the folder of a settings file, so that another copy cannot change the file
+// between this copy's read and its write (each write replaces the file, so a lock on the file itself would
+// not last). The folder is that of the file a symbolic link leads to, which every copy locks whatever path
+// it uses. A lock kept for longer than kFileLockWaitSeconds is not waited for any further: the write goes
+// on without it, and that is reported once (what names the file in the report).
+constexpr int kFileLockWaitSeconds = 5;
+
+class FolderWriteLock {
+  public:
+    // With create false a missing folder is not made: exists() is false then, and nothing is locked.
+    FolderWriteLock(const std::string& fileName, bool create, const char* what);
+    ~FolderWriteLock();
+    FolderWriteLock(const FolderWriteLock&) = delete;
+    FolderWriteLock& operator=(const FolderWriteLock&) = delete;
+    bool exists() const { return m_exists; }
+    bool locked() const { return m_locked; }
+
+  private:
+    int m_fd = -1;
+    bool m_exists = true;
+    bool m_locked = false;
+};

@@ -1,0 +1,104 @@
+// Another process for tests of what several copies of the program do at once, and of calls that must not
+// hang: a body run in a child within a deadline, and a folder lock that a child holds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderSanitizer = true;
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+
+// Runs body in a child process and gives its exit code, or -1 when it was still running at the deadline
+// (it is killed then), or -2 when it ended otherwise (a crash, an allocation that failed). Outside the
+// sanitizers the child may use at most 1 GB, so a read without end fails fast instead of filling memory.
+inline int RunInChild(const std::function<int()>& body, std::chrono::seconds deadline) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -2;
+    if (pid == 0) {
+        if (!kUnderSanitizer) {
+            const rlimit memory{1ul << 30, 1ul << 30};
+            ::setrlimit(RLIMIT_AS, &memory);
+        }
+        int rc = 3;
+        try {
+            rc = body();
+        } catch (...) {
+            rc = 4;
+        }
+        std::fflush(nullptr);
+        ::_exit(rc);
+    }
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        if (done < 0 && errno != EINTR) return -2;
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Another copy of the program that keeps a folder's lock until this object goes.
+class HeldFolderLock {
+  public:
+    explicit HeldFolderLock(const std::string& folder) {
+        int ready[2];
+        if (::pipe(ready) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return;
+        }
+        std::fflush(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char ok = 0;
+        if (m_pid < 0 || ::read(ready[0], &ok, 1) != 1 || ok != 'y')
+            ADD_FAILURE() << "the lock was not taken";
+        ::close(ready[0]);
+    }
+    ~HeldFolderLock() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGKILL);
+        int status;
+        ::waitpid(m_pid, &status, 0);
+    }
+    HeldFolderLock(const HeldFolderLock&) = delete;
+    HeldFolderLock& operator=(const HeldFolderLock&) = delete;
+
+  private:
+    pid_t m_pid = -1;
+};
