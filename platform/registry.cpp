@@ -1,11 +1,15 @@
 #include "registry.h"
 
 #include "atomic_file.h"
+#include "diagnostics.h"
+#include "file_lock.h"
 #include "paths.h"
+#include "regular_file.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -99,10 +103,53 @@ std::string unescape(const std::string& s) {
     return out;
 }
 
-// File form: "[key path]" lines, then "name=type:value" lines; "@" is the unnamed value.
-Store load_store() {
+// A registry file holds a few keys; one of many megabytes is damaged, and reading all of it would stall
+// every start. Its beginning is read, and it is never written (that would cut off the rest).
+constexpr size_t kRegistryMaxBytes = 1u << 20;
+
+struct LoadedStore {
     Store store;
-    std::ifstream in(RegistryFilePath(), std::ios::binary);
+    FileReadResult state = FileReadResult::Missing;
+    // Only what was read whole may be written back; a device, a pipe or a folder is never replaced.
+    bool writable() const { return state == FileReadResult::Ok || state == FileReadResult::Missing; }
+};
+
+// What is wrong with the file is told when it first shows, not at every call (each call reads the file).
+void report_state(const std::string& path, FileReadResult state) {
+    static std::string reportedPath;
+    static FileReadResult reportedState = FileReadResult::Ok;
+    if (state == FileReadResult::Ok || state == FileReadResult::Missing) {
+        reportedPath.clear();
+        return;
+    }
+    if (path == reportedPath && state == reportedState) return;
+    reportedPath = path;
+    reportedState = state;
+    if (state == FileReadResult::NotRegular)
+        ReportDiagnostic("Registry file \"%s\" is not a regular file: it is neither read nor written",
+                         path.c_str());
+    else if (state == FileReadResult::TooLarge)
+        ReportDiagnostic("Registry file \"%s\" is larger than %zu bytes: only its beginning is read, and it "
+                         "is not written",
+                         path.c_str(), kRegistryMaxBytes);
+    else
+        ReportDiagnostic("Registry file \"%s\" cannot be read (%s): it is not written", path.c_str(),
+                         std::strerror(errno));
+}
+
+// File form: "[key path]" lines, then "name=type:value" lines; "@" is the unnamed value.
+LoadedStore load_store(const std::string& fileName) {
+    LoadedStore loaded;
+    std::string data;
+    loaded.state = ReadRegularFile(fileName.c_str(), kRegistryMaxBytes, &data);
+    report_state(fileName, loaded.state);
+    if (loaded.state == FileReadResult::TooLarge) {
+        // A cut line is not read as a shorter one.
+        size_t lastBreak = data.rfind('\n');
+        data.erase(lastBreak == std::string::npos ? 0 : lastBreak + 1);
+    }
+    Store& store = loaded.store;
+    std::istringstream in(data);
     std::string line, current;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -127,10 +174,10 @@ Store load_store() {
         }
         store[current][name] = v;
     }
-    return store;
+    return loaded;
 }
 
-long save_store(const Store& store) {
+long save_store(const std::string& fileName, const Store& store) {
     std::ostringstream out;
     for (const auto& [path, key] : store) {
         out << '[' << path << "]\n";
@@ -147,7 +194,23 @@ long save_store(const Store& store) {
             }
         }
     }
-    return WriteFileAtomically(RegistryFilePath(), out.str()) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return WriteFileAtomically(fileName, out.str()) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+// Reads the store, lets change alter it and writes it back, holding the folder lock from the read to the
+// replacement so that another copy's change made meanwhile is not lost. change returns ERROR_SUCCESS to
+// have the store written, NO_CHANGE when nothing changed, or an error code that is returned as it is.
+constexpr long NO_CHANGE = -1;
+
+template <typename Change> long modify_store(Change change) {
+    const std::string fileName = RegistryFilePath();
+    FolderWriteLock writeLock(fileName, true, "Registry file");
+    LoadedStore loaded = load_store(fileName);
+    long rc = change(loaded.store);
+    if (rc == NO_CHANGE) return ERROR_SUCCESS;
+    if (rc != ERROR_SUCCESS) return rc;
+    if (!loaded.writable()) return ERROR_ACCESS_DENIED;
+    return save_store(fileName, loaded.store);
 }
 
 HKEY new_handle(const std::string& path) {
@@ -166,8 +229,7 @@ long RegOpenKeyExA(HKEY root, const char* subKey, DWORD, DWORD, HKEY* result) {
     std::string path;
     if (!result || !key_path(root, subKey, &path)) return ERROR_INVALID_HANDLE;
     std::lock_guard<std::mutex> lock(g_registryMutex);
-    Store store = load_store();
-    if (!store.count(path)) return ERROR_FILE_NOT_FOUND;
+    if (!load_store(RegistryFilePath()).store.count(path)) return ERROR_FILE_NOT_FOUND;
     *result = new_handle(path);
     return ERROR_SUCCESS;
 }
@@ -176,12 +238,12 @@ long RegCreateKeyExA(HKEY root, const char* subKey, HKEY* result) {
     std::string path;
     if (!result || !key_path(root, subKey, &path)) return ERROR_INVALID_HANDLE;
     std::lock_guard<std::mutex> lock(g_registryMutex);
-    Store store = load_store();
-    if (!store.count(path)) {
+    long rc = modify_store([&](Store& store) -> long {
+        if (store.count(path)) return NO_CHANGE;
         store[path];
-        long rc = save_store(store);
-        if (rc != ERROR_SUCCESS) return rc;
-    }
+        return ERROR_SUCCESS;
+    });
+    if (rc != ERROR_SUCCESS) return rc;
     *result = new_handle(path);
     return ERROR_SUCCESS;
 }
@@ -196,7 +258,7 @@ long RegQueryValueExA(HKEY key, const char* valueName, DWORD* type, BYTE* data, 
     std::string path;
     if (!key_path(key, nullptr, &path)) return ERROR_INVALID_HANDLE;
     std::lock_guard<std::mutex> lock(g_registryMutex);
-    Store store = load_store();
+    const Store store = load_store(RegistryFilePath()).store;
     auto k = store.find(path);
     if (k == store.end()) return ERROR_FILE_NOT_FOUND;
     auto v = k->second.find(valueName ? valueName : "");
@@ -221,8 +283,6 @@ long RegQueryValueExA(HKEY key, const char* valueName, DWORD* type, BYTE* data, 
 long RegSetValueExA(HKEY key, const char* valueName, DWORD type, const BYTE* data, DWORD size) {
     std::string path;
     if (!key_path(key, nullptr, &path) || (!data && size)) return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> lock(g_registryMutex);
-    Store store = load_store();
     Value v;
     v.type = type;
     v.bytes.assign(reinterpret_cast<const char*>(data), size);
@@ -230,37 +290,41 @@ long RegSetValueExA(HKEY key, const char* valueName, DWORD type, const BYTE* dat
         size_t nul = v.bytes.find('\0');
         if (nul != std::string::npos) v.bytes.resize(nul);
     }
-    store[path][valueName ? valueName : ""] = v;
-    return save_store(store);
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    return modify_store([&](Store& store) -> long {
+        store[path][valueName ? valueName : ""] = v;
+        return ERROR_SUCCESS;
+    });
 }
 
 long RegDeleteValueA(HKEY key, const char* valueName) {
     std::string path;
     if (!key_path(key, nullptr, &path)) return ERROR_INVALID_HANDLE;
     std::lock_guard<std::mutex> lock(g_registryMutex);
-    Store store = load_store();
-    auto k = store.find(path);
-    if (k == store.end() || !k->second.erase(valueName ? valueName : "")) return ERROR_FILE_NOT_FOUND;
-    return save_store(store);
+    return modify_store([&](Store& store) -> long {
+        auto k = store.find(path);
+        if (k == store.end() || !k->second.erase(valueName ? valueName : "")) return ERROR_FILE_NOT_FOUND;
+        return ERROR_SUCCESS;
+    });
 }
 
 long RegDeleteKeyA(HKEY root, const char* subKey) {
     std::string path;
     if (!key_path(root, subKey, &path)) return ERROR_INVALID_HANDLE;
     std::lock_guard<std::mutex> lock(g_registryMutex);
-    Store store = load_store();
-    bool found = false;
-    for (auto it = store.begin(); it != store.end();) {
-        const std::string& p = it->first;
-        bool under = p.size() >= path.size() && strncasecmp(p.c_str(), path.c_str(), path.size()) == 0 &&
-                     (p.size() == path.size() || p[path.size()] == '\\');
-        if (under) {
-            it = store.erase(it);
-            found = true;
-        } else {
-            ++it;
+    return modify_store([&](Store& store) -> long {
+        bool found = false;
+        for (auto it = store.begin(); it != store.end();) {
+            const std::string& p = it->first;
+            bool under = p.size() >= path.size() && strncasecmp(p.c_str(), path.c_str(), path.size()) == 0 &&
+                         (p.size() == path.size() || p[path.size()] == '\\');
+            if (under) {
+                it = store.erase(it);
+                found = true;
+            } else {
+                ++it;
+            }
         }
-    }
-    if (!found) return ERROR_FILE_NOT_FOUND;
-    return save_store(store);
+        return found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
 }

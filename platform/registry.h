@@ -1,5 +1,8 @@
 // Registry values, kept per user in a text file (QVAUTH_REGISTRY_FILE, else "qvauth/registry" under the XDG
 // config folder). Key paths compare without regard to case, as on Windows; results are Windows error codes.
+// The file follows the rules of a profile: only a regular file is read, and only its first megabyte; one
+// that is not read whole is never written; each change holds the folder lock of file_lock.h from its read
+// to the atomic replacement of the file (through a symbolic link, which stays).
 #pragma once
 
 #include "wintypes.h"
