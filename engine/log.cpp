@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 char g_logPath[260];
 FILE* g_logFile;
@@ -42,12 +44,44 @@ void ensure_log_path() {
     if (slash != std::string::npos && slash > 0) MakeDirectories(path.substr(0, slash));
 }
 
-// How the last roll-over's backup went (BackupFileToOld). When it failed the file goes on growing, and its
-// size is counted on from zero instead of read back, or every following line would roll over again.
+// How the last roll-over's backup went (BackupFileToOld). When it failed the old lines are still in the
+// file: it is started afresh, with a line that says why, so that it stays bounded while logging goes on.
 int g_logBackupResult;
 
 bool log_backup_failed() {
     return g_logBackupResult == 2 || g_logBackupResult == 3;
+}
+
+// The path the log refused (a pipe, a device, a folder): logging stays off while it is the path.
+std::string g_logRefusedPath;
+
+// Opens the log for appending, or afresh. Only a regular file is taken: a pipe without a reader would hang
+// the first line, and a device or a folder is no log. That turns logging off, said once on standard error.
+FILE* open_log(const char* path, bool afresh) {
+    if (g_logRefusedPath == path) return nullptr;
+    int fd;
+    do {
+        fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    struct stat st;
+    bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // A pipe without a reader refuses a writer that does not wait, a folder any writer.
+    bool refused = fd >= 0 ? !regular : errno == ENXIO || errno == EISDIR;
+    if (refused) {
+        if (fd >= 0) ::close(fd);
+        g_logRefusedPath = path;
+        std::fprintf(stderr, "qvauth: the log file \"%s\" is not a regular file; logging is off.\n", path);
+        return nullptr;
+    }
+    if (fd < 0) return nullptr;
+    ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
+    if (afresh && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* file = ::fdopen(fd, "a");
+    if (!file) ::close(fd);
+    return file;
 }
 } // namespace
 
@@ -61,11 +95,11 @@ void WriteLogLine(const char* text) {
         if (g_logFile) std::fclose(g_logFile);
         g_logFile = nullptr;
         ensure_log_path();
-        g_logFile = std::fopen(g_logPath, "a");
+        const bool afresh = log_backup_failed();
+        g_logFile = open_log(g_logPath, afresh);
         if (!g_logFile) return;
         struct stat st;
-        if (!log_backup_failed())
-            g_logSize = ::stat(g_logPath, &st) == 0 ? static_cast<unsigned int>(st.st_size) : 0;
+        g_logSize = !afresh && ::stat(g_logPath, &st) == 0 ? static_cast<unsigned int>(st.st_size) : 0;
     }
     if (!g_logFile) return;
     g_logReopen = 0;
@@ -73,7 +107,7 @@ void WriteLogLine(const char* text) {
     int prefixLength = std::snprintf(prefix, sizeof prefix, "%s%4lx:", timeText, GetCurrentThreadId());
     if (prefixLength < 0) prefixLength = 0;
     if (log_backup_failed()) {
-        int n = std::fprintf(g_logFile, "%sCould not back up the log file (%d); it goes on growing.\n",
+        int n = std::fprintf(g_logFile, "%sCould not back up the log file (%d); it was started afresh.\n",
                              prefix, g_logBackupResult);
         if (n > 0) g_logSize += static_cast<unsigned int>(n);
         g_logBackupResult = 0;

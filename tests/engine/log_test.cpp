@@ -1,7 +1,11 @@
 #include "engine_fixture.h"
 
+#include "child_process.h"
+
 #include <cstdlib>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -71,17 +75,21 @@ TEST_F(Log, TheFolderOfTheLogIsMadeWhateverSetThePath) {
     EXPECT_NE(ReadLog().find(":first line\n"), std::string::npos);
 }
 
-TEST_F(Log, AFailedRollOverIsReportedOnceAndLosesNoLine) {
+TEST_F(Log, AFailedRollOverStartsTheFileAfreshAndLoggingGoesOn) {
     // A folder where the backup goes cannot be replaced, by anyone: every roll-over fails.
     ASSERT_EQ(::mkdir((m_dir + "/Tov.Old").c_str(), 0700), 0);
     std::FILE* blocker = std::fopen((m_dir + "/Tov.Old/keep").c_str(), "w");
     ASSERT_NE(blocker, nullptr);
     std::fclose(blocker);
     g_logMaxSize = 1000;
+    // Lines one by one, then a host record dumped at a trace level: about 60 roll-overs in all.
     const int kLines = 100;
     for (int i = 0; i < kLines; ++i)
         WriteLogLine(("line " + std::to_string(i) + " " + std::string(80, 'x')).c_str());
-    WriteLogLine("end"); // the failure of the last roll-over is told with the line after it
+    g_debugLevel = 4;
+    const std::string record(2000, '\xC1');
+    LogDataTranslated("Record", record.data(), static_cast<int>(record.size()));
+    WriteLogLine("end");
     const std::string log = ReadLog();
     auto count = [&](const std::string& what) {
         int n = 0;
@@ -89,14 +97,49 @@ TEST_F(Log, AFailedRollOverIsReportedOnceAndLosesNoLine) {
             ++n;
         return n;
     };
-    for (int i = 0; i < kLines; ++i)
-        EXPECT_NE(log.find("line " + std::to_string(i) + " "), std::string::npos) << i;
-    // About 110 bytes a line: a roll-over is tried after every nine or ten lines, not after every line.
-    const int closings = count("exceeded max size of 1000; closing.");
-    EXPECT_GE(closings, 5);
-    EXPECT_LE(closings, 15);
-    EXPECT_EQ(count("Could not back up the log file"), closings);
-    EXPECT_GT(log.size(), 100u * 90u);
+    // The limit, the closing line, the notice and one line of up to 2,000 characters more at the most.
+    EXPECT_LT(log.size(), 1000u + 200u + 2100u) << "the file goes on growing";
+    EXPECT_NE(log.substr(0, log.find('\n')).find(":Could not back up the log file ("), std::string::npos)
+        << "the fresh file does not begin with why:\n"
+        << log.substr(0, 200);
+    EXPECT_EQ(count("it was started afresh."), 1);
+    EXPECT_NE(log.find(":end\n"), std::string::npos) << "logging stopped";
+}
+
+// LogFile may name anything. A pipe would hang the first line (nobody reads it), a device or a folder is
+// no log: logging is off then, said once on standard error, and the path is left as it was. Each case runs
+// in a child with a deadline, so a hang fails the test instead of stopping the run.
+TEST_F(Log, ALogPathThatIsNoFileTurnsLoggingOff) {
+    const std::string fifo = m_dir + "/fifo.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = m_dir + "/folder.log";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string errors = m_dir + "/stderr.txt";
+    for (const std::string& path : {fifo, std::string("/dev/null"), folder}) {
+        SCOPED_TRACE(path);
+        struct stat before;
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        const int rc = RunInChild(
+            [&] {
+                std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
+                if (!err) return 10;
+                std::snprintf(g_logPath, sizeof g_logPath, "%s", path.c_str());
+                g_logReopen = 1;
+                for (int i = 0; i < 3; ++i)
+                    WriteLogLine("a line");
+                return g_logFile == nullptr ? 0 : 11;
+            },
+            std::chrono::seconds(30));
+        EXPECT_EQ(rc, 0) << "-1: the first line hung";
+        std::ifstream in(errors);
+        std::stringstream said;
+        said << in.rdbuf();
+        EXPECT_EQ(said.str(),
+                  "qvauth: the log file \"" + path + "\" is not a regular file; logging is off.\n");
+        struct stat after;
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
 }
 
 TEST_F(Log, BackupNamesAndResults) {
