@@ -12,13 +12,14 @@ void SetDiagnosticHook(DiagnosticHook hook) {
     g_diagnosticHook = hook;
 }
 
-void ReportDiagnostic(const char* format, ...) {
+bool ReportDiagnostic(const char* format, ...) {
     DiagnosticHook hook = g_diagnosticHook;
-    if (!hook) return;
+    if (!hook) return false;
     char text[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     hook(text);
+    return true;
 }

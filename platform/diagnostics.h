@@ -5,4 +5,5 @@
 typedef void (*DiagnosticHook)(const char* text);
 
 void SetDiagnosticHook(DiagnosticHook hook);
-void ReportDiagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// True when a hook took the message.
+bool ReportDiagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));

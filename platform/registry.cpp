@@ -115,6 +115,7 @@ struct LoadedStore {
 };
 
 // What is wrong with the file is told when it first shows, not at every call (each call reads the file).
+// The first calls come before the log exists: what nobody took is told again.
 void report_state(const std::string& path, FileReadResult state) {
     static std::string reportedPath;
     static FileReadResult reportedState = FileReadResult::Ok;
@@ -123,18 +124,20 @@ void report_state(const std::string& path, FileReadResult state) {
         return;
     }
     if (path == reportedPath && state == reportedState) return;
+    bool told;
+    if (state == FileReadResult::NotRegular)
+        told = ReportDiagnostic("Registry file \"%s\" is not a regular file: it is neither read nor written",
+                                path.c_str());
+    else if (state == FileReadResult::TooLarge)
+        told = ReportDiagnostic("Registry file \"%s\" is larger than %zu bytes: only its beginning is read, "
+                                "and it is not written",
+                                path.c_str(), kRegistryMaxBytes);
+    else
+        told = ReportDiagnostic("Registry file \"%s\" cannot be read (%s): it is not written", path.c_str(),
+                                std::strerror(errno));
+    if (!told) return;
     reportedPath = path;
     reportedState = state;
-    if (state == FileReadResult::NotRegular)
-        ReportDiagnostic("Registry file \"%s\" is not a regular file: it is neither read nor written",
-                         path.c_str());
-    else if (state == FileReadResult::TooLarge)
-        ReportDiagnostic("Registry file \"%s\" is larger than %zu bytes: only its beginning is read, and it "
-                         "is not written",
-                         path.c_str(), kRegistryMaxBytes);
-    else
-        ReportDiagnostic("Registry file \"%s\" cannot be read (%s): it is not written", path.c_str(),
-                         std::strerror(errno));
 }
 
 // File form: "[key path]" lines, then "name=type:value" lines; "@" is the unnamed value.
