@@ -502,7 +502,7 @@ BOOL WritePrivateProfileSectionA(const char* section, const char* data, const ch
     }
 
     std::lock_guard<std::mutex> lock(g_profileMutex);
-    ProfileWriteLock writeLock(fileName, true);
+    FolderWriteLock writeLock(fileName, true, "Profile");
     CachedProfile* entry = writable_profile(fileName);
     if (!entry) return FALSE;
     Profile& p = entry->profile;
