@@ -2,6 +2,7 @@
 
 #include "captured_diagnostics.h"
 #include "child_process.h"
+#include "device_nodes.h"
 #include "temp_profile.h"
 
 #include <gtest/gtest.h>
@@ -365,7 +366,9 @@ TEST_F(Profile, PathsThatAreNoFileReturnAtOnce) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string folder = m_profile.Dir() + "/folder.ini";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    const char* paths[] = {"/dev/zero", "/dev/urandom", fifo.c_str(), folder.c_str()};
+    const std::string zero = TestZeroDevice(m_profile.Dir());
+    const std::string random = TestRandomDevice(m_profile.Dir());
+    const char* paths[] = {zero.c_str(), random.c_str(), fifo.c_str(), folder.c_str()};
     for (const char* path : paths) {
         SCOPED_TRACE(path);
         CapturedDiagnostics diagnostics;

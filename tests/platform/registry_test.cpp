@@ -2,6 +2,7 @@
 
 #include "captured_diagnostics.h"
 #include "child_process.h"
+#include "device_nodes.h"
 #include "engine.h"
 
 #include <gtest/gtest.h>
@@ -161,7 +162,7 @@ TEST_F(Registry, PathsThatAreNoFileAreNeitherReadNorReplaced) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string folder = m_dir + "/folder";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    for (const std::string& path : {fifo, std::string("/dev/zero"), folder}) {
+    for (const std::string& path : {fifo, TestZeroDevice(m_dir), folder}) {
         SCOPED_TRACE(path);
         struct stat before;
         ASSERT_EQ(::stat(path.c_str(), &before), 0);

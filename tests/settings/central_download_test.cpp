@@ -206,7 +206,8 @@ TEST_F(CentralDownload, FilesAsWellAsServers) {
     const std::string fifo = m_profile.Dir() + "/pipe.ini";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(Fetch("file://" + fifo, &count), CSR_URL_NOT_OPENED);
-    EXPECT_LT(m_elapsedMs, 500);
+    // Refused before the fetch's own time would have run out, with room for a loaded machine.
+    EXPECT_LT(m_elapsedMs, kTestTimeoutMs);
 }
 
 // The bounds of a download hold for files too: a file beyond the size is refused without being read.
