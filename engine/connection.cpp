@@ -273,7 +273,10 @@ int ReadTCP(struct_conn* conn, int seconds, int microseconds, int* bytesRead) {
 }
 
 int LocalModePoll(struct_conn* conn) {
-    if (!conn || conn->sock == INVALID_SOCKET || !conn->connected) return RD_LOCAL;
+    if (!conn || conn->sock == INVALID_SOCKET) return RD_LOCAL;
+    // A send that found the host gone ended the connection: the session ends as it would in Receive mode,
+    // not at the next transmit.
+    if (!conn->connected) return RD_ERROR;
     int closed = wsa_peer_closed(conn->sock);
     if (closed == 0) return RD_LOCAL;
     if (closed > 0) {

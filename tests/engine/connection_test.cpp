@@ -201,6 +201,20 @@ TEST_F(Connection, LocalModeNoticesAHostThatHasGoneWithoutReading) {
     }
 }
 
+TEST_F(Connection, LocalModeEndsAConnectionASendHasEnded) {
+    int host;
+    struct_conn* conn = LiveSlot(TT_TD830, TT_TD830, &host);
+    StationFor(conn->slot)->determinedPage = 0;
+    int consumed = -1;
+    EXPECT_EQ(ReceiveScreen(conn, 0, &consumed), RD_LOCAL);
+    // What a send does when the host takes nothing in for its whole bound.
+    wsa_shutdown(conn->sock);
+    conn->connected = 0;
+    EXPECT_EQ(ReceiveScreen(conn, 0, &consumed), RD_ERROR);
+    EXPECT_EQ(consumed, 0);
+    CleanupConn(conn, 1, 0);
+}
+
 TEST_F(Connection, TwoRecordsInOneReadTakeTwoSteps) {
     int host;
     struct_conn* conn = LiveSlot(TT_IBM3270, TT_IBM3270, &host);
