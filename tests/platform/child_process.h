@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kUnderSanitizer = true;
@@ -63,6 +64,36 @@ inline int RunInChild(const std::function<int()>& body, std::chrono::seconds dea
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// Several copies of the program at once: body(copy) runs in each of count children started together, each
+// reporting whether all went well. True when every child ended with success within the deadline.
+inline bool RunCopiesAtOnce(int count, const std::function<bool(int copy)>& body,
+                            std::chrono::seconds deadline) {
+    std::fflush(nullptr);
+    std::vector<pid_t> children;
+    for (int copy = 0; copy < count; ++copy) {
+        const pid_t pid = ::fork();
+        if (pid < 0) break;
+        if (pid == 0) ::_exit(body(copy) ? 0 : 1);
+        children.push_back(pid);
+    }
+    bool all = static_cast<int>(children.size()) == count;
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    for (pid_t pid : children) {
+        int status = 0;
+        pid_t done;
+        while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (done != pid) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            all = false;
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            all = false;
+        }
+    }
+    return all;
 }
 
 // Another copy of the program that keeps a folder's lock until this object goes.

@@ -114,11 +114,9 @@ TEST_F(Registry, DeleteKeyRemovesItsSubkeys) {
 TEST_F(Registry, TwoProcessesChangingTheFileLoseNoValue) {
     Set(HKEY_CURRENT_USER, "SOFTWARE\\Corvelle\\Tov", "IniFileName", "/home/u/tov.ini");
     constexpr int kWriters = 2, kWrites = 150;
-    std::vector<pid_t> children;
-    for (int w = 0; w < kWriters; ++w) {
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+    const bool written = RunCopiesAtOnce(
+        kWriters,
+        [&](int w) {
             bool all = true;
             for (int i = 0; i < kWrites; ++i) {
                 const std::string name = "w" + std::to_string(w) + "_" + std::to_string(i);
@@ -130,15 +128,10 @@ TEST_F(Registry, TwoProcessesChangingTheFileLoseNoValue) {
                       all;
                 RegCloseKey(key);
             }
-            _exit(all ? 0 : 1);
-        }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write reported failure";
-    }
+            return all;
+        },
+        std::chrono::seconds(120));
+    EXPECT_TRUE(written) << "a write reported failure";
     int missing = 0;
     for (int w = 0; w < kWriters; ++w)
         for (int i = 0; i < kWrites; ++i) {
