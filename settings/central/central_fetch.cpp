@@ -1,5 +1,7 @@
 #include "central_fetch.h"
 
+#include "regular_file.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -18,15 +20,10 @@
 #include <mutex>
 #include <thread>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr int kMaxRedirects = 5;
-constexpr qint64 kPieceBytes = 64 * 1024; // what the socket keeps unread, and one read of a file
+constexpr qint64 kPieceBytes = 64 * 1024; // what the socket keeps unread
 constexpr int kMaxChunkLine = 1024;
 constexpr quint16 kDefaultProxyPort = 1080;
 
@@ -393,37 +390,14 @@ struct FileRead {
 };
 
 enum_central_result read_regular_file(const QByteArray& path, long long maxBytes, QByteArray* text) {
-    // Not blocking in the open: a FIFO put in the file's place would wait there for a writer.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return CSR_URL_NOT_OPENED;
-    enum_central_result result = CSR_OK;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        result = CSR_URL_NOT_OPENED;
-    } else if (st.st_size > maxBytes) {
-        result = CSR_EXCEPTION;
-    } else {
-        // The size may change while it is read, or be unknown (files of /proc): read at most one byte more.
-        for (;;) {
-            const qsizetype had = text->size();
-            const qint64 piece = std::min<qint64>(kPieceBytes, maxBytes + 1 - had);
-            text->resize(had + piece);
-            const ssize_t n = ::read(fd, text->data() + had, static_cast<size_t>(piece));
-            if (n < 0 && errno == EINTR) {
-                text->resize(had);
-                continue;
-            }
-            text->resize(had + std::max<ssize_t>(n, 0));
-            if (n < 0) result = CSR_EXCEPTION;
-            if (n <= 0) break;
-            if (text->size() > maxBytes) {
-                result = CSR_EXCEPTION;
-                break;
-            }
-        }
+    std::string content;
+    switch (ReadRegularFile(path.constData(), static_cast<size_t>(std::max(0LL, maxBytes)), &content)) {
+    case FileReadResult::Ok:
+        *text = QByteArray(content.data(), static_cast<qsizetype>(content.size()));
+        return CSR_OK;
+    case FileReadResult::TooLarge: return CSR_EXCEPTION;
+    default: return CSR_URL_NOT_OPENED;
     }
-    ::close(fd);
-    return result;
 }
 
 enum_central_result fetch_file(const QUrl& url, const CentralDownloadLimits& limits, QByteArray* body) {
