@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,8 +41,9 @@ namespace {
 
 constexpr char kTempSuffix[] = ".tmpXXXXXX";
 
-// A write killed before its rename leaves its temporary file; nothing reads it, and the next write of the
-// same file removes it.
+// A write killed before its rename leaves its temporary file; nothing reads it, and a later write of the
+// same file removes it. A write in progress keeps a lock on its temporary file until it has renamed it, so
+// one that the clean-up cannot lock belongs to a running write (of another copy, or of this one) and stays.
 void remove_stale_temporaries(const std::string& path) {
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -58,11 +60,34 @@ void remove_stale_temporaries(const std::string& path) {
         for (const char* c = entry->d_name + stem.size(); *c; ++c)
             made = made && std::isalnum(static_cast<unsigned char>(*c));
         if (!made) continue;
-        struct stat st;
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        const int fd =
+            ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened, named;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        ::close(fd);
     }
     ::closedir(dir);
+}
+
+// A new temporary file beside path, locked, and still under its name: the clean-up of another write may
+// take a file between its creation and its lock, and remove it.
+int create_locked_temporary(const std::string& path, std::string* temp) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        *temp = path + kTempSuffix;
+        const int fd = ::mkstemp(temp->data());
+        if (fd < 0) return -1;
+        struct stat opened, named;
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 && ::stat(temp->c_str(), &named) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
@@ -73,8 +98,8 @@ bool WriteFileAtomically(const std::string& linkOrPath, const std::string& conte
     size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) MakeDirectories(path.substr(0, slash));
     remove_stale_temporaries(path);
-    std::string temp = path + kTempSuffix;
-    int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = create_locked_temporary(path, &temp);
     if (fd < 0) return false;
     // Keep the permissions of the file being replaced, if any.
     struct stat st;
@@ -93,8 +118,12 @@ bool WriteFileAtomically(const std::string& linkOrPath, const std::string& conte
         left -= static_cast<size_t>(n);
     }
     if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    const int error = errno;
     if (!ok) ::unlink(temp.c_str());
+    // The lock goes with the descriptor, once the file is no longer under its temporary name; the content
+    // was synced, so a late error of the close says nothing about it.
+    ::close(fd);
+    errno = error;
     return ok;
 }

@@ -9,7 +9,7 @@ bool ResolveFileLinks(const std::string& path, std::string* target);
 
 // Writes content to a temporary file beside path, syncs it and renames it over path. A path that is a
 // symbolic link keeps it: the file it leads to is the one replaced. Creates missing parent folders. Returns
-// false (and leaves the old file untouched) on any failure. A temporary file that a killed write left beside
-// the file is never read, and the next write of it removes it (callers serialise their writes of one file, so
-// none of them is another's write in progress).
+// false (and leaves the old file untouched) on any failure, with errno telling why. A temporary file that a
+// killed write left beside the file is never read, and a later write of it removes it; that of a write still
+// under way, in this process or another, is locked by it and stays.
 bool WriteFileAtomically(const std::string& path, const std::string& content);

@@ -1,5 +1,7 @@
 #include "profile.h"
 
+#include "atomic_file.h"
+
 #include "captured_diagnostics.h"
 #include "child_process.h"
 #include "device_nodes.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -335,6 +338,56 @@ TEST_F(Profile, ATemporaryFileOfAKilledWriteIsNotReadAndGoesWithTheNextWrite) {
     EXPECT_EQ(::access(other.c_str(), F_OK), 0) << "a file of another name stays";
     EXPECT_EQ(ReadText(), "[S]\nA=1\nB=2\n");
     std::remove(other.c_str());
+}
+
+// The clean-up of killed writes must not take the temporary file of a write still under way: not of
+// another copy of the program, nor of another user of a shared folder, whose writes need not wait for ours.
+TEST_F(Profile, AWriteInProgressKeepsItsTemporaryFileWhileAnotherWriteOfTheFileIsMade) {
+    WriteText("[S]\nA=1\n");
+    const std::string folder = m_profile.Dir() + "/sub";
+    const std::string large = "[S]\nA=large\n" + std::string(64u << 20, ';') + "\n";
+    auto temporaryOf = [&]() {
+        std::string found;
+        if (DIR* d = ::opendir(folder.c_str())) {
+            while (dirent* e = ::readdir(d))
+                if (std::string(e->d_name).rfind("profile.ini.tmp", 0) == 0) found = e->d_name;
+            ::closedir(d);
+        }
+        return found;
+    };
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        std::fflush(nullptr);
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) ::_exit(WriteFileAtomically(m_file, large) ? 0 : 1);
+        // The large write is caught while its temporary file exists, and held there.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool caught = false;
+        while (!caught && std::chrono::steady_clock::now() < deadline) {
+            // Once it holds bytes, the write is past its start.
+            struct stat st;
+            const std::string temporary = temporaryOf();
+            if (!temporary.empty() && ::stat((folder + "/" + temporary).c_str(), &st) == 0 &&
+                st.st_size > 0) {
+                ::kill(writer, SIGSTOP);
+                caught = true;
+            }
+            int status;
+            if (!caught && ::waitpid(writer, &status, WNOHANG) == writer) break;
+        }
+        ASSERT_TRUE(caught) << "the large write ended before it was seen";
+        EXPECT_TRUE(WriteFileAtomically(m_file, "[S]\nA=small\n"));
+        EXPECT_FALSE(temporaryOf().empty()) << "the running write's temporary file was removed";
+        ::kill(writer, SIGCONT);
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the large write failed";
+        EXPECT_EQ(Get("S", "A"), "large") << "the write that ended last is what the file holds";
+        EXPECT_EQ(temporaryOf(), "") << "nothing was left beside the file";
+        WriteText("[S]\nA=1\n");
+    }
 }
 
 TEST_F(Profile, ReadOnlyFileIsNotWritten) {
