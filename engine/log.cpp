@@ -81,6 +81,8 @@ FILE* open_log(const char* path, bool afresh) {
     }
     FILE* file = ::fdopen(fd, "a");
     if (!file) ::close(fd);
+    // Each line reaches the file as it ends, at every level: a crash or a kill loses none of them.
+    if (file) std::setvbuf(file, nullptr, _IOLBF, BUFSIZ);
     return file;
 }
 } // namespace
@@ -116,7 +118,6 @@ void WriteLogLine(const char* text) {
     std::fputs(prefix, g_logFile);
     std::fwrite(text, 1, textLength, g_logFile);
     std::fputc('\n', g_logFile);
-    if (g_debugLevel > 2) std::fflush(g_logFile);
     // The line end is one byte here; counting what was written keeps the roll-over at the real size.
     g_logSize += static_cast<unsigned int>(prefixLength) + static_cast<unsigned int>(textLength) + 1;
     if (g_logSize > g_logMaxSize) {

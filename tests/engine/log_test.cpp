@@ -205,6 +205,31 @@ TEST_F(Log, ConnectionTraceRowsOfSixteen) {
                                     " C1 40 C1 C1 |A AA|\n");
 }
 
+// The file as another program sees it while the log is open: nothing here flushes the writer.
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A crash or a kill must not take the last lines with it: each one is in the file once it is logged.
+TEST_F(Log, EachLineIsInTheFileAsSoonAsItIsLogged) {
+    for (int level : {1, 2, 3}) {
+        SCOPED_TRACE(level);
+        g_debugLevel = level;
+        const std::string text = "connect failed at level " + std::to_string(level);
+        LogPrintf("%s", text.c_str());
+        const std::string file = FileText(g_logPath);
+        ASSERT_GE(file.size(), text.size() + 1);
+        const std::string last = file.substr(file.rfind('\n', file.size() - 2) + 1);
+        EXPECT_TRUE(std::regex_match(
+            last,
+            std::regex("[A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d[ 0-9a-f]{3}[0-9a-f]+:" + text + "\n")))
+            << file;
+    }
+}
+
 TEST_F(Log, FormattedLinesAreBounded) {
     std::string huge(100000, 'y');
     LogPrintf("%s", huge.c_str());
