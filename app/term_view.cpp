@@ -196,10 +196,7 @@ void CVardaView::OnInitialUpdate() {
         CopyTextField(m_pConn->host, sizeof m_pConn->host, m_host);
         // From here on the device is the station name the engine made of the requested text.
         CopyTextField(m_device, sizeof m_device, m_pConn->stationName);
-        if (!m_logFileName.empty()) {
-            m_pConn->sessionTrace = std::fopen(m_logFileName.c_str(), "w");
-            m_pConn->sessionTraceOn = m_pConn->sessionTrace ? 1 : 0;
-        }
+        if (!m_logFileName.empty()) OpenSessionTrace(m_pConn, m_logFileName.c_str());
         m_timers->SetTimer(IDT_POLL_BASE + static_cast<UINT>(m_slot), 50);
         m_timers->SetTimer(IDT_CURSOR_BLINK, 500);
     }
@@ -303,11 +300,7 @@ void CVardaView::OnDestroy() {
     if (m_connected) {
         m_connected = 0;
         if (m_pConn) {
-            if (m_pConn->sessionTrace) {
-                std::fclose(m_pConn->sessionTrace);
-                m_pConn->sessionTrace = nullptr;
-            }
-            m_pConn->sessionTraceOn = 0;
+            CloseSessionTrace(m_pConn);
             CleanupConn(m_pConn, 1, 0);
         }
         m_timers->KillTimer(IDT_POLL_BASE + static_cast<UINT>(m_slot));

@@ -13,6 +13,7 @@
 #include "term_functions.h"
 
 #include <QPoint>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -95,6 +96,8 @@ class CVardaView : public QWidget, public CCmdTarget, public CMacroTarget {
     std::string GetSelectionText(int* left, int* top) const;
     // Replaces the clipboard's text; reports failures itself.
     void PutTextOnClipboard(const std::string& text);
+    // A selection made with the mouse becomes the desktop's primary selection (a middle click pastes it).
+    void OfferSelectionAsPrimary() const;
 
     // Printing and the remaining commands of the view.
     void PrintScreen(bool withDialog);
@@ -190,6 +193,11 @@ extern int g_ctrlAlone;
 
 // Prints a view's screen (the printing module installs it); showDialog: ask for the printer first.
 extern std::function<void(CVardaView* view, bool showDialog)> g_viewPrintScreen;
+
+// Takes what a mouse selection offers as the primary selection instead of the desktop (which may have no
+// such selection, as the offscreen one); null gives it back to the desktop. Returns the previous taker.
+using PrimarySelectionSink = std::function<void(const QString& text)>;
+PrimarySelectionSink SetPrimarySelectionSink(PrimarySelectionSink sink);
 
 // The view of the main window's active session window, or null.
 CVardaView* GetActiveTermView();

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QPrinter>
 
+#include <utility>
+
 namespace {
 // The screen-database commands of the view: shown, never enabled.
 constexpr UINT kScreenDatabaseCommands[] = {32888, 32889, 32920, 32931};
@@ -30,7 +32,17 @@ std::string clipboard_bytes(const QString& text) {
         bytes += c.unicode() < 256 ? static_cast<char>(c.unicode()) : '\x01';
     return bytes;
 }
+
+PrimarySelectionSink& primary_selection_sink() {
+    static PrimarySelectionSink sink;
+    return sink;
+}
 } // namespace
+
+PrimarySelectionSink SetPrimarySelectionSink(PrimarySelectionSink sink) {
+    std::swap(primary_selection_sink(), sink);
+    return sink;
+}
 
 void CVardaView::InstallViewCommands() {
     OnCommand(ID_EDIT_COPY, [this] { OnEditCopy(); });
@@ -90,6 +102,7 @@ void CVardaView::OnMouseMove(const QPoint& point, bool leftButtonDown) {
 void CVardaView::OnLButtonUp(const QPoint& point) {
     if (IsDrag(m_downPoint.x(), m_downPoint.y(), point.x(), point.y())) {
         PointToClampedCell(CellMetrics(), point.x(), point.y(), &m_selCol2, &m_selRow2);
+        OfferSelectionAsPrimary();
     } else {
         int col = 0, row = 0;
         if (PointToCell(CellMetrics(), point.x(), point.y(), &col, &row)) ClickOnCell(m_pConn, col, row);
@@ -101,8 +114,10 @@ void CVardaView::OnLButtonDblClk(const QPoint& point) {
     int col = 0, row = 0;
     struct_selection s = Selection();
     if (PointToCell(CellMetrics(), point.x(), point.y(), &col, &row) &&
-        SelectFieldAtCell(m_pConn, col, row, &s))
+        SelectFieldAtCell(m_pConn, col, row, &s)) {
         SetSelection(s);
+        OfferSelectionAsPrimary();
+    }
     update();
 }
 
@@ -156,6 +171,19 @@ void CVardaView::PutTextOnClipboard(const std::string& text) {
     QString value = ScreenTextToUnicode(text);
     clipboard->setText(value);
     if (clipboard->text() != value) AfxMessageBox(QString::fromLatin1(kClipboardSetFailed));
+}
+
+void CVardaView::OfferSelectionAsPrimary() const {
+    // The same text as Copy: hidden fields stay blank.
+    const std::string text = GetSelectionText(nullptr, nullptr);
+    if (text.empty()) return;
+    const QString value = ScreenTextToUnicode(text);
+    if (primary_selection_sink()) {
+        primary_selection_sink()(value);
+        return;
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard && clipboard->supportsSelection()) clipboard->setText(value, QClipboard::Selection);
 }
 
 void CVardaView::OnEditCopy() {

@@ -61,6 +61,8 @@ void ClearConnSlot(struct_conn* conn) {
     conn->negotiationDone = 0;
     conn->sessionTraceOn = 0;
     conn->sessionTrace = nullptr;
+    conn->sessionTracePath[0] = 0;
+    conn->sessionTraceSize = 0;
     conn->stationName[0] = 0;
     conn->identity[0] = 0;
     // A record left pending by the previous connection must not reach the next one.

@@ -113,6 +113,9 @@ struct struct_conn {
     int receiveCount;
     int sessionTraceOn;
     FILE* sessionTrace;
+    // Where the trace goes and how many bytes it holds, for its roll-over (OpenSessionTrace).
+    char sessionTracePath[4096];
+    unsigned int sessionTraceSize;
     struct_host_record hostRecord;
     int candeMode;
     int scrollMode;
@@ -421,6 +424,11 @@ void LogHexDump(const char* title, const char* data, int size);
 void LogDataTranslated(const char* title, const char* data, int size);
 void LogDataRaw(const char* title, const char* data, int size);
 void TraceConnData(struct_conn* conn, const char* data, int length, const char* tag);
+// Starts the connection's trace in the file at path, emptied. It holds everything typed, so only a regular
+// file is taken, never through a symbolic link, and a new one is readable by its owner alone; like the log
+// it rolls over past g_logMaxSize. False (said on standard error and in the log) when it cannot be opened.
+bool OpenSessionTrace(struct_conn* conn, const char* path);
+void CloseSessionTrace(struct_conn* conn);
 void BytesToHex(const char* data, int length, const char* prefix, char* out, size_t outSize);
 int StripExtension(char* name);
 int BackupFileToOld(const char* path);

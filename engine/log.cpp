@@ -48,32 +48,34 @@ void ensure_log_path() {
 // file: it is started afresh, with a line that says why, so that it stays bounded while logging goes on.
 int g_logBackupResult;
 
-bool log_backup_failed() {
-    return g_logBackupResult == 2 || g_logBackupResult == 3;
+bool backup_failed(int result) {
+    return result == 2 || result == 3;
 }
 
 // The path the log refused (a pipe, a device, a folder): logging stays off while it is the path.
 std::string g_logRefusedPath;
 
-// Opens the log for appending, or afresh. Only a regular file is taken: a pipe without a reader would hang
-// the first line, and a device or a folder is no log. That turns logging off, said once on standard error.
-FILE* open_log(const char* path, bool afresh) {
-    if (g_logRefusedPath == path) return nullptr;
+// Opens a file the program writes its diagnostics to, for appending or afresh. Only a regular file is taken:
+// a pipe without a reader would hang the first line, a device or a folder is no such file, and a symbolic
+// link as the last part of the name could point at any file of the user's. A new file is readable by its
+// owner alone: what is sent, passwords too, is written there. *refused tells a file that is not taken from
+// one that cannot be opened.
+FILE* open_private_file(const char* path, bool afresh, bool* refused) {
+    *refused = false;
     int fd;
     do {
-        fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+        fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW,
+                    0600);
     } while (fd < 0 && errno == EINTR);
     struct stat st;
     bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    // A pipe without a reader refuses a writer that does not wait, a folder any writer.
-    bool refused = fd >= 0 ? !regular : errno == ENXIO || errno == EISDIR;
-    if (refused) {
+    // A pipe without a reader refuses a writer that does not wait, a folder any writer, a link the
+    // no-follow open.
+    *refused = fd >= 0 ? !regular : errno == ENXIO || errno == EISDIR || errno == ELOOP;
+    if (fd < 0 || *refused) {
         if (fd >= 0) ::close(fd);
-        g_logRefusedPath = path;
-        std::fprintf(stderr, "qvauth: the log file \"%s\" is not a regular file; logging is off.\n", path);
         return nullptr;
     }
-    if (fd < 0) return nullptr;
     ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
     if (afresh && ::ftruncate(fd, 0) != 0) {
         ::close(fd);
@@ -81,6 +83,36 @@ FILE* open_log(const char* path, bool afresh) {
     }
     FILE* file = ::fdopen(fd, "a");
     if (!file) ::close(fd);
+    return file;
+}
+
+// The line at the head of a file started afresh because its backup failed; the bytes written.
+unsigned int write_backup_notice(FILE* file, const char* prefix, const char* what, int result) {
+    int n = std::fprintf(file, "%sCould not back up the %s file (%d); it was started afresh.\n", prefix, what,
+                         result);
+    return n > 0 ? static_cast<unsigned int>(n) : 0;
+}
+
+// A file that has passed the bound is closed with a line that says so and moved to its backup, as
+// BackupFileToOld names it; the backup's result.
+int roll_over(FILE** file, const char* path, unsigned int size) {
+    std::fprintf(*file, "Log file size of %d exceeded max size of %d; closing.\n", static_cast<int>(size),
+                 static_cast<int>(g_logMaxSize));
+    std::fclose(*file);
+    *file = nullptr;
+    return BackupFileToOld(path);
+}
+
+FILE* open_log(const char* path, bool afresh) {
+    if (g_logRefusedPath == path) return nullptr;
+    bool refused = false;
+    FILE* file = open_private_file(path, afresh, &refused);
+    if (refused) {
+        g_logRefusedPath = path;
+        std::fprintf(stderr, "qvauth: the log file \"%s\" is not a regular file; logging is off.\n", path);
+    }
+    // Each line reaches the file as it ends, at every level: a crash or a kill loses none of them.
+    if (file) std::setvbuf(file, nullptr, _IOLBF, BUFSIZ);
     return file;
 }
 } // namespace
@@ -95,7 +127,7 @@ void WriteLogLine(const char* text) {
         if (g_logFile) std::fclose(g_logFile);
         g_logFile = nullptr;
         ensure_log_path();
-        const bool afresh = log_backup_failed();
+        const bool afresh = backup_failed(g_logBackupResult);
         g_logFile = open_log(g_logPath, afresh);
         if (!g_logFile) return;
         struct stat st;
@@ -106,25 +138,18 @@ void WriteLogLine(const char* text) {
     char prefix[64];
     int prefixLength = std::snprintf(prefix, sizeof prefix, "%s%4lx:", timeText, GetCurrentThreadId());
     if (prefixLength < 0) prefixLength = 0;
-    if (log_backup_failed()) {
-        int n = std::fprintf(g_logFile, "%sCould not back up the log file (%d); it was started afresh.\n",
-                             prefix, g_logBackupResult);
-        if (n > 0) g_logSize += static_cast<unsigned int>(n);
+    if (backup_failed(g_logBackupResult)) {
+        g_logSize += write_backup_notice(g_logFile, prefix, "log", g_logBackupResult);
         g_logBackupResult = 0;
     }
     size_t textLength = std::strlen(text);
     std::fputs(prefix, g_logFile);
     std::fwrite(text, 1, textLength, g_logFile);
     std::fputc('\n', g_logFile);
-    if (g_debugLevel > 2) std::fflush(g_logFile);
     // The line end is one byte here; counting what was written keeps the roll-over at the real size.
     g_logSize += static_cast<unsigned int>(prefixLength) + static_cast<unsigned int>(textLength) + 1;
     if (g_logSize > g_logMaxSize) {
-        std::fprintf(g_logFile, "Log file size of %d exceeded max size of %d; closing.\n",
-                     static_cast<int>(g_logSize), static_cast<int>(g_logMaxSize));
-        std::fclose(g_logFile);
-        g_logFile = nullptr;
-        g_logBackupResult = BackupFileToOld(g_logPath);
+        g_logBackupResult = roll_over(&g_logFile, g_logPath, g_logSize);
         g_logSize = 0;
         g_logReopen = 1;
     }
@@ -205,25 +230,75 @@ void BytesToHex(const char* data, int length, const char* prefix, char* out, siz
     out[pos] = 0;
 }
 
+namespace {
+// Opens the trace file of a connection; a refusal is said on standard error and in the log.
+FILE* open_trace(const char* path, bool afresh) {
+    bool refused = false;
+    FILE* file = open_private_file(path, afresh, &refused);
+    if (refused) {
+        std::fprintf(stderr,
+                     "qvauth: the trace file \"%s\" is not a regular file; the session is not traced.\n",
+                     path);
+        LogPrintf("The trace file \"%s\" is not a regular file; the session is not traced.", path);
+    } else if (!file) {
+        LogPrintf("Cannot open the trace file \"%s\" (errno %d); the session is not traced.", path, errno);
+    }
+    return file;
+}
+} // namespace
+
+bool OpenSessionTrace(struct_conn* conn, const char* path) {
+    if (!conn) return false;
+    CloseSessionTrace(conn);
+    if (!path || !path[0]) return false;
+    if (std::strlen(path) >= sizeof conn->sessionTracePath) {
+        LogPrintf("The trace file name is too long (%d characters); the session is not traced.",
+                  static_cast<int>(std::strlen(path)));
+        return false;
+    }
+    std::snprintf(conn->sessionTracePath, sizeof conn->sessionTracePath, "%s", path);
+    conn->sessionTrace = open_trace(path, true);
+    conn->sessionTraceSize = 0;
+    conn->sessionTraceOn = conn->sessionTrace ? 1 : 0;
+    return conn->sessionTrace != nullptr;
+}
+
+void CloseSessionTrace(struct_conn* conn) {
+    if (!conn) return;
+    if (conn->sessionTrace) std::fclose(conn->sessionTrace);
+    conn->sessionTrace = nullptr;
+    conn->sessionTraceOn = 0;
+    conn->sessionTraceSize = 0;
+    conn->sessionTracePath[0] = 0;
+}
+
 void TraceConnData(struct_conn* conn, const char* data, int length, const char* tag) {
     if (!conn || !conn->sessionTrace) return;
-    FILE* f = conn->sessionTrace;
     if (length < 0) length = 0;
-    std::fprintf(f, "%s\n", tag ? tag : "");
-    std::fprintf(f, "Len=%d\n", length);
-    std::fputs("Data=\n", f);
+    std::string dump = tag ? tag : "";
+    dump += "\nLen=" + std::to_string(length) + "\nData=\n";
     for (int row = 0; row < length; row += 16) {
         int n = length - row < 16 ? length - row : 16;
         char hex[16 * 3 + 1];
         BytesToHex(data + row, n, " ", hex, sizeof hex);
-        std::fputs(hex, f);
-        std::fputs(" |", f);
+        dump += hex;
+        dump += " |";
         for (int i = 0; i < n; ++i) {
             unsigned char c = Ebc2Asc[static_cast<unsigned char>(data[row + i])];
-            std::fputc(c < 32 || c > 127 ? '.' : c, f);
+            dump += c < 32 || c > 127 ? '.' : static_cast<char>(c);
         }
-        std::fputs("|\n", f);
+        dump += "|\n";
     }
+    std::fwrite(dump.data(), 1, dump.size(), conn->sessionTrace);
+    // A trace the session view opened rolls over as the log does; one handed in without a name cannot.
+    conn->sessionTraceSize += static_cast<unsigned int>(dump.size());
+    if (conn->sessionTraceSize <= g_logMaxSize || !conn->sessionTracePath[0]) return;
+    const int backup = roll_over(&conn->sessionTrace, conn->sessionTracePath, conn->sessionTraceSize);
+    conn->sessionTraceSize = 0;
+    conn->sessionTrace = open_trace(conn->sessionTracePath, backup_failed(backup));
+    conn->sessionTraceOn = conn->sessionTrace ? 1 : 0;
+    if (conn->sessionTrace && backup_failed(backup))
+        conn->sessionTraceSize = write_backup_notice(conn->sessionTrace, "", "trace", backup);
 }
 
 int StripExtension(char* name) {

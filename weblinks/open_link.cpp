@@ -148,9 +148,10 @@ int OpenLinkWith(const std::string& url, const LinkOpenPlatform& platform) {
 
 std::string OpenLinkErrorText(int result, const std::string& linkName) {
     std::string text = "Unable to open hyperlink:\n\n";
+    // Whatever went wrong, the box says which link it was.
+    if (result == LINK_KIND_NOT_OPENED || !linkName.empty()) text += "\"" + linkName + "\"\n\n";
     if (result == LINK_KIND_NOT_OPENED)
-        return text + "\"" + linkName +
-               "\"\n\nLinks of this kind are not opened;\nonly http, https and file links are.";
+        return text + "Links of this kind are not opened;\nonly http, https and file links are.";
     for (const ErrorText& entry : kErrorTexts)
         if (entry.result == result) return text + entry.text;
     char buffer[64];

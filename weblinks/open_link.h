@@ -37,5 +37,6 @@ bool BuildFallbackCommand(const std::string& classCommand, const std::string& ur
 long ReadRegDefault(HKEY root, const std::string& subKey, std::string* value);
 // Opens url and returns the final result (above 32: opened). Refused URLs give LINK_KIND_NOT_OPENED.
 int OpenLinkWith(const std::string& url, const LinkOpenPlatform& platform);
-// "Unable to open hyperlink:\n\n" and the text for the result; a refused link is named by linkName.
+// "Unable to open hyperlink:\n\n", the link's name in quotes (always for a refused link, otherwise when
+// one is given) and the text for the result.
 std::string OpenLinkErrorText(int result, const std::string& linkName = std::string());

@@ -153,6 +153,40 @@ TEST_F(ViewCommands, ClicksMoveTheCursorToTheFieldStartAndDoubleClicksSelectTheF
     EXPECT_EQ(ClipboardText(), "Bath      ");
 }
 
+// Middle-click paste: a block dragged or a field double-clicked with the mouse is offered as the primary
+// selection, as the text that Copy puts on the clipboard (a secure field's characters as blanks); a click
+// offers nothing.
+TEST_F(ViewCommands, AMouseSelectionBecomesThePrimarySelection) {
+    std::vector<std::string> offered;
+    SetPrimarySelectionSink([&](const QString& text) { offered.push_back(text.toStdString()); });
+    TestHost host;
+    CVardaView* view = OpenT27(host, {Row("user:\x1f"
+                                          "jones     \x1e"),
+                                      Row("pw:\x19"
+                                          "SECRET\x17"
+                                          "ok  \x1f"
+                                          "field\x1e")});
+    if (view) {
+        Drag(view, CellPoint(view, 0, 0), CellPoint(view, 15, 1));
+        ASSERT_TRUE(Dispatch(ID_EDIT_COPY));
+        ASSERT_EQ(offered.size(), 1u);
+        EXPECT_EQ(offered[0], ClipboardText());
+        EXPECT_EQ(offered[0], "user: jones     \npw:        ok   ");
+
+        SetPageMode(view->m_slot, PAGE_FORMS_US);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, CellPoint(view, 8, 0));
+        EXPECT_EQ(offered.size(), 1u) << "a click is no selection";
+
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, CellPoint(view, 17, 1));
+        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, CellPoint(view, 17, 1));
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, CellPoint(view, 17, 1));
+        ASSERT_EQ(offered.size(), 2u);
+        EXPECT_EQ(offered[1], "field");
+    }
+    SetPrimarySelectionSink(nullptr);
+    ASSERT_TRUE(view) << host.scriptError();
+}
+
 TEST_F(ViewCommands, SelectAllCopiesTheStandardScreenAndNoSelectionCopiesNothing) {
     TestHost host;
     CVardaView* view = OpenT27(host, {Row("first"), Row("second")});

@@ -11,6 +11,14 @@
 namespace {
 using enginetest::EngineTest;
 
+// The file as another program sees it while the log is open: nothing here flushes the writer.
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 class Log : public EngineTest {
   protected:
     bool Exists(const std::string& path) {
@@ -107,15 +115,20 @@ TEST_F(Log, AFailedRollOverStartsTheFileAfreshAndLoggingGoesOn) {
 }
 
 // LogFile may name anything. A pipe would hang the first line (nobody reads it), a device or a folder is
-// no log: logging is off then, said once on standard error, and the path is left as it was. Each case runs
-// in a child with a deadline, so a hang fails the test instead of stopping the run.
+// no log, a symbolic link may point at any file of the user's: logging is off then, said once on standard
+// error, and the path is left as it was. Each case runs in a child with a deadline, so a hang fails the test
+// instead of stopping the run.
 TEST_F(Log, ALogPathThatIsNoFileTurnsLoggingOff) {
     const std::string fifo = m_dir + "/fifo.log";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string folder = m_dir + "/folder.log";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string victim = m_dir + "/letter.txt";
+    std::ofstream(victim) << "Dear all,\n";
+    const std::string link = m_dir + "/link.log";
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
     const std::string errors = m_dir + "/stderr.txt";
-    for (const std::string& path : {fifo, std::string("/dev/null"), folder}) {
+    for (const std::string& path : {fifo, std::string("/dev/null"), folder, link}) {
         SCOPED_TRACE(path);
         struct stat before;
         ASSERT_EQ(::stat(path.c_str(), &before), 0);
@@ -140,6 +153,7 @@ TEST_F(Log, ALogPathThatIsNoFileTurnsLoggingOff) {
         ASSERT_EQ(::stat(path.c_str(), &after), 0);
         EXPECT_EQ(after.st_mode, before.st_mode);
     }
+    EXPECT_EQ(FileText(victim), "Dear all,\n") << "the log wrote through a symbolic link";
 }
 
 TEST_F(Log, BackupNamesAndResults) {
@@ -203,6 +217,133 @@ TEST_F(Log, ConnectionTraceRowsOfSixteen) {
     EXPECT_EQ(std::string(text, n), "[ScreenImage]\nLen=20\nData=\n"
                                     " C1 00 41 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 |A..AAAAAAAAAAAAA|\n"
                                     " C1 40 C1 C1 |A AA|\n");
+}
+
+// A crash or a kill must not take the last lines with it: each one is in the file once it is logged.
+TEST_F(Log, EachLineIsInTheFileAsSoonAsItIsLogged) {
+    for (int level : {1, 2, 3}) {
+        SCOPED_TRACE(level);
+        g_debugLevel = level;
+        const std::string text = "connect failed at level " + std::to_string(level);
+        LogPrintf("%s", text.c_str());
+        const std::string file = FileText(g_logPath);
+        ASSERT_GE(file.size(), text.size() + 1);
+        const std::string last = file.substr(file.rfind('\n', file.size() - 2) + 1);
+        EXPECT_TRUE(std::regex_match(
+            last,
+            std::regex("[A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d[ 0-9a-f]{3}[0-9a-f]+:" + text + "\n")))
+            << file;
+    }
+}
+
+// The per-connection trace holds everything typed, passwords included.
+class SessionTrace : public Log {
+  protected:
+    void TearDown() override {
+        CloseSessionTrace(&m_conn);
+        Log::TearDown();
+    }
+    struct_conn m_conn{};
+};
+
+TEST_F(SessionTrace, ANewTraceIsTheOwnersAloneAndAnOldOneIsReplaced) {
+    const mode_t before = ::umask(022);
+    const std::string path = m_dir + "/session.trc";
+    const bool opened = OpenSessionTrace(&m_conn, path.c_str());
+    ::umask(before);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(m_conn.sessionTraceOn, 1);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    TraceConnData(&m_conn, "\xC1", 1, "[em2vl]");
+    CloseSessionTrace(&m_conn);
+    {
+        std::ofstream old(path, std::ios::app);
+        old << "left from before\n";
+    }
+    ASSERT_TRUE(OpenSessionTrace(&m_conn, path.c_str()));
+    TraceConnData(&m_conn, "\xC2", 1, "[VLToEm]");
+    CloseSessionTrace(&m_conn);
+    EXPECT_EQ(FileText(path), "[VLToEm]\nLen=1\nData=\n C2 |B|\n");
+}
+
+// A name that is a symbolic link, a pipe, a device or a folder is refused, said once, and left as it was;
+// each case runs in a child with a deadline, so an open that waits for a reader fails instead of hanging.
+TEST_F(SessionTrace, ANameThatIsNoRegularFileIsRefusedAndLeftAlone) {
+    const std::string victim = m_dir + "/letter.txt";
+    {
+        std::ofstream out(victim);
+        out << "Dear all,\n";
+    }
+    const std::string link = m_dir + "/link.trc";
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    const std::string dangling = m_dir + "/dangling.trc";
+    ASSERT_EQ(::symlink((m_dir + "/nowhere.txt").c_str(), dangling.c_str()), 0);
+    const std::string fifo = m_dir + "/fifo.trc";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = m_dir + "/folder.trc";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string errors = m_dir + "/stderr.txt";
+    for (const std::string& path : {link, dangling, fifo, std::string("/dev/null"), folder}) {
+        SCOPED_TRACE(path);
+        const int rc = RunInChild(
+            [&] {
+                if (!std::freopen(errors.c_str(), "w", stderr)) return 10;
+                if (OpenSessionTrace(&m_conn, path.c_str())) return 11;
+                if (m_conn.sessionTraceOn || m_conn.sessionTrace) return 12;
+                TraceConnData(&m_conn, "\xC1", 1, "[em2vl]");
+                return 0;
+            },
+            std::chrono::seconds(30));
+        EXPECT_EQ(rc, 0) << "-1: the open hung";
+        EXPECT_EQ(FileText(errors), "qvauth: the trace file \"" + path +
+                                        "\" is not a regular file; the session is not traced.\n");
+        EXPECT_NE(ReadLog().find("The trace file \"" + path + "\" is not a regular file"), std::string::npos);
+    }
+    EXPECT_EQ(FileText(victim), "Dear all,\n");
+    struct stat st;
+    EXPECT_NE(::stat((m_dir + "/nowhere.txt").c_str(), &st), 0) << "a dangling link made its target";
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A host that streams screens must not fill the disk: past the log's bound the trace moves to its backup
+// and goes on in a fresh file, also when the backup cannot be made.
+TEST_F(SessionTrace, RollsOverAtTheLogsBound) {
+    g_logMaxSize = 1000;
+    const std::string record(40, '\xC1');
+    for (bool backupBlocked : {false, true}) {
+        SCOPED_TRACE(backupBlocked);
+        const std::string path = m_dir + (backupBlocked ? "/blocked.trc" : "/stream.trc");
+        const std::string backup = m_dir + (backupBlocked ? "/blocked.Old" : "/stream.Old");
+        if (backupBlocked) {
+            ASSERT_EQ(::mkdir(backup.c_str(), 0700), 0);
+            std::ofstream keep(backup + "/keep");
+        }
+        ASSERT_TRUE(OpenSessionTrace(&m_conn, path.c_str()));
+        for (int i = 0; i < 200; ++i)
+            TraceConnData(&m_conn, record.data(), static_cast<int>(record.size()), "[VLToEm]");
+        TraceConnData(&m_conn, "\xC5\xD5\xC4", 3, "[em2vl]");
+        EXPECT_EQ(m_conn.sessionTraceOn, 1);
+        CloseSessionTrace(&m_conn);
+        const std::string trace = FileText(path);
+        // The bound, one dump of 194 bytes that passed it, the notice and the last dump at the most.
+        EXPECT_LT(trace.size(), 1000u + 194u + 100u) << "the trace goes on growing";
+        EXPECT_NE(trace.find("[em2vl]\nLen=3\nData=\n C5 D5 C4 |END|\n"), std::string::npos)
+            << "tracing stopped";
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        if (backupBlocked) {
+            EXPECT_EQ(trace.find("Could not back up the trace file ("), 0u) << trace.substr(0, 200);
+        } else {
+            const std::string old = FileText(backup);
+            EXPECT_GT(old.size(), 1000u);
+            EXPECT_NE(old.find(" exceeded max size of 1000; closing.\n"), std::string::npos);
+            EXPECT_EQ(old.find("[VLToEm]"), 0u);
+        }
+    }
 }
 
 TEST_F(Log, FormattedLinesAreBounded) {

@@ -135,8 +135,13 @@ TEST(OpenLink, ErrorTexts) {
         OpenLinkErrorText(LINK_KIND_NOT_OPENED, "Mail"),
         "Unable to open hyperlink:\n\n\"Mail\"\n\nLinks of this kind are not opened;\nonly http, https and "
         "file links are.");
+    // A link that could not be opened is named as a refused one is.
     EXPECT_EQ(OpenLinkErrorText(SE_ERR_ACCESSDENIED, "Mail"),
-              "Unable to open hyperlink:\n\nThe operating system denied\naccess to the specified file.");
+              "Unable to open hyperlink:\n\n\"Mail\"\n\nThe "
+              "operating system denied\naccess to the specified file.");
+    EXPECT_EQ(OpenLinkErrorText(SE_ERR_NOASSOC, "Manual"),
+              "Unable to open hyperlink:\n\n\"Manual\"\n\nThere is no application associated\nwith the given "
+              "filename extension.");
 }
 
 TEST(OpenLink, RegistryDefaultValues) {

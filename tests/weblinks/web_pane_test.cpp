@@ -165,10 +165,14 @@ TEST(OpenLinkBox, FailureShowsTheErrorText) {
         CWebLinkNode("Mail B\xFCro", "mailto:someone@h").OpenLink();
         CWebLinkNode("Files", "ftp://h/").OpenLink();
         EXPECT_EQ(opener.urls, (std::vector<std::string>{"http://h/"})) << "a mail link reaches no program";
+        // A local file that no program on the desktop opens.
+        opener.shellResult = SE_ERR_NOASSOC;
+        CWebLinkNode("Handbook", "file:///usr/share/doc/handbook.xyz").OpenLink();
     }
     SetMessageBoxHook(nullptr);
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("Unable to open hyperlink:\n\nA sharing violation occurred. "));
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].text,
+              QStringLiteral("Unable to open hyperlink:\n\n\"L\"\n\nA sharing violation occurred. "));
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
     // A link of a kind that is never opened is named, and the box says why.
     EXPECT_EQ(boxes[1].text,
@@ -177,6 +181,9 @@ TEST(OpenLinkBox, FailureShowsTheErrorText) {
     EXPECT_EQ(boxes[2].text,
               QStringLiteral("Unable to open hyperlink:\n\n\"Files\"\n\nLinks of this kind are not "
                              "opened;\nonly http, https and file links are."));
+    EXPECT_EQ(boxes[3].text,
+              QStringLiteral("Unable to open hyperlink:\n\n\"Handbook\"\n\nThere is no application "
+                             "associated\nwith the given filename extension."));
 }
 
 struct FramePane : ShellTest {
