@@ -57,6 +57,24 @@ void start_of_header(Writer& w, const BYTE* order, int present) {
     }
 }
 
+// A field defined at `at` ends every field defined before it that holds `at`, just before the new attribute,
+// so typing (which goes by the nearest attribute) and the reads (which step by field lengths) agree on
+// whose position it is. The end attribute of such a field goes too when it lies inside the new field's
+// `length` data positions, where it would split the new field.
+void end_fields_holding(Writer& w, int at, int length) {
+    for (int p = ibm_prev_attr(w.screen, at - 1); p >= 0; p = ibm_prev_attr(w.screen, p - 1)) {
+        unsigned short word = static_cast<unsigned short>(w.screen->ibmAttrs[p]);
+        int held = word & IBM_FW_LENGTH;
+        if (p + held < at) continue;
+        int oldEnd = p + held + 1;
+        if (oldEnd <= at + length && w.on_screen(oldEnd) &&
+            static_cast<BYTE>(w.screen->screen[oldEnd]) == END_OF_FIELD_ATTRIBUTE &&
+            (w.screen->ibmAttrs[oldEnd] & IBM_FW_LENGTH) == 0)
+            w.screen->screen[oldEnd] = 0;
+        w.screen->ibmAttrs[p] = static_cast<short>((word & ~IBM_FW_LENGTH) | (at - p - 1));
+    }
+}
+
 // SF at data[0]; returns the bytes it takes.
 int start_of_field(Writer& w, const BYTE* data, int length) {
     int i = 1;
@@ -103,6 +121,7 @@ int start_of_field(Writer& w, const BYTE* data, int length) {
     }
     attr |= ibm5250_attr_from_host(hostAttr);
     unsigned short fitted = ibm5250_fit_field_word(w.conn, at, word | (fieldLength & IBM_FW_LENGTH));
+    end_fields_holding(w, at, fitted & IBM_FW_LENGTH);
     w.screen->screen[at] = static_cast<char>(attr);
     w.screen->ibmAttrs[at] = static_cast<short>(fitted);
     w.set_addr(at + 1);

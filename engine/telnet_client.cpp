@@ -86,7 +86,9 @@ int deliver(TelnetCall& call, BYTE pieceMarker) {
     rec->bytesLeft = rec->length;
     if (!ibm && type != TT_TD830 && type != TT_VT100 && call.conn->traceLevel)
         LogPrintf("VLTELCLT: unrecognized termtype %d", type);
-    call.st->recordDelivered = 1;
+    // Only a record's end lets the next call clear recordDone: a T27 record's rest after its ETX stays
+    // dropped however the reads and steps fall between its pieces.
+    if (!pieceMarker) call.st->recordDelivered = 1;
     int interpreted = 0;
     switch (type) {
     case TT_IBM3270: interpreted = IBM3270FromHost(call.station, rec); break;

@@ -90,6 +90,36 @@ TEST_F(Ibm5250Outbound, FieldLengthKeepsToItsBitsAndTheScreen) {
     EXPECT_EQ(Cell(1919), 0);
 }
 
+// A field defined at a position inside a field defined before it on the same format ends that field: typed
+// text goes to the new field, and the read finds it there.
+TEST_F(Ibm5250Outbound, FieldInsideAnEarlierFieldEndsIt) {
+    struct Case {
+        const char* name;
+        std::string earlier;
+    } cases[] = {
+        {"cut to the end of the screen", B({0x11, 0x01, 0x0B, 0x1D, 0x40, 0x00, 0x24, 0xFF, 0xFF})},
+        {"ending inside the new field", B({0x11, 0x02, 0x46, 0x1D, 0x40, 0x00, 0x24, 0x00, 0x1E})},
+        {"after a header order", B({0x01, 0x00, 0x11, 0x02, 0x46, 0x1D, 0x40, 0x00, 0x24, 0x00, 0x1E})},
+    };
+    const std::string header = HostHeader();
+    for (const Case& c : cases) {
+        Host(ESC(0x40));
+        Host(header + WTD() + c.earlier);
+        Host(header + WTD() + SBA(3, 12) + SF(FFW(0x40, 0x00), 0x24, 20) + ESC(0x52) + B({0x00, 0x00}));
+        SetCursor(P(3, 13));
+        Type("TYPED");
+        Key(IBM_KEY_ENTER);
+        EXPECT_EQ(Sent(), std::vector<std::string>{Rec(0, 0x03, B({3, 18, 0xF1, 0x11, 3, 13}) + E("TYPED"))})
+            << c.name;
+        // Typing on runs through the new field; nothing of the earlier field is left inside it.
+        Type("ABCDEFGHIJKLMN");
+        Key(IBM_KEY_ENTER);
+        EXPECT_EQ(Sent(), std::vector<std::string>{Rec(
+                              0, 0x03, B({3, 32, 0xF1, 0x11, 3, 13}) + E("TYPEDABCDEFGHIJKLMN"))})
+            << c.name;
+    }
+}
+
 TEST_F(Ibm5250Outbound, AttributeConversions) {
     struct Case {
         BYTE host;

@@ -92,6 +92,40 @@ TEST_F(TelnetClient, LongRecordsArriveInPiecesWithMarkers) {
         }
 }
 
+// ETX ends what a T27 record shows: the rest of a long record after it stays unshown, whether the read that
+// brings the rest starts right after the cut into pieces or the record came in one read.
+TEST_F(TelnetClient, LongT27RecordAfterItsEtxStaysDroppedAcrossReads) {
+    std::string body;
+    for (char c : std::string("BEFORE"))
+        body += static_cast<char>(Asc2Ebc[static_cast<BYTE>(c)]);
+    body += '\x03';
+    body += std::string(7500 - body.size(), '\x40');
+    for (char c : std::string("AFTER"))
+        body += static_cast<char>(Asc2Ebc[static_cast<BYTE>(c)]);
+    std::string stream = body + Bytes({IAC, EOR});
+    // The byte after 7500 data bytes cuts the first piece off.
+    for (size_t firstRead : {stream.size(), size_t{7501}}) {
+        SCOPED_TRACE("first read " + std::to_string(firstRead));
+        int host;
+        struct_conn* conn = LiveSlot(TT_TD830, TT_TD830, &host);
+        int remaining = 0;
+        // Reads longer than the receive buffer, so a whole record can come in one.
+        for (std::string read : {stream.substr(0, firstRead), stream.substr(firstRead)}) {
+            while (!read.empty()) {
+                ProcessFromHost(conn, read.data(), static_cast<int>(read.size()), &remaining);
+                read = read.substr(0, static_cast<size_t>(remaining));
+            }
+        }
+        std::string page(PageBuffer(conn->slot, 0)->screen, 1920);
+        EXPECT_NE(page.find("BEFORE"), std::string::npos);
+        EXPECT_EQ(page.find("AFTER"), std::string::npos);
+        // The next record shows again.
+        Feed(conn, Bytes({0xC1, 0xC2, 0xC3, 0x03, IAC, EOR}), &remaining);
+        EXPECT_NE(std::string(PageBuffer(conn->slot, 0)->screen, 1920).find("ABC"), std::string::npos);
+        CleanupConn(conn, 1, 0);
+    }
+}
+
 TEST_F(TelnetClient, TerminalTypeTryListAndRepeatOnceExhausted) {
     int host;
     struct_conn* conn = LiveSlot(TT_ANY, TT_NONE, &host, SOCK_STREAM, "");
