@@ -1,6 +1,7 @@
 // The 3270 outbound data stream: host records, commands, the write control character and structured
 // fields. Reads that the host asks for are answered at once.
 #include "engine.h"
+#include "ibm_out.h"
 
 #include <cstring>
 

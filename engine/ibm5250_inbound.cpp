@@ -2,6 +2,7 @@
 // Attention, System Request and Help. Each record starts with the 10-byte header and is built at outPos;
 // ibm_out_byte keeps every byte inside the outbound record, so no screen can overflow it.
 #include "engine.h"
+#include "ibm_out.h"
 
 namespace {
 enum : BYTE {
@@ -230,9 +231,10 @@ void ibm5250_send_aid(struct_conn* conn, struct_screen_buf* screen) {
 void ibm5250_read_screen(struct_conn* conn, struct_screen_buf* screen) {
     char* start = begin_record(screen, 0, OPCODE_READ_SCREEN);
     // Every byte a position can hold in its form on the wire: an attribute in 5250 form, the rest in EBCDIC.
-    BYTE form[256];
-    for (int c = 0; c < 256; ++c)
-        form[c] = (c & IBM_ATTR) ? ibm_attr_to_5250(static_cast<BYTE>(c)) : Asc2Ebc[c];
+    const BYTE* form = ibm_reply_form([](BYTE* table) {
+        for (int c = 0; c < 256; ++c)
+            table[c] = (c & IBM_ATTR) ? ibm_attr_to_5250(static_cast<BYTE>(c)) : Asc2Ebc[c];
+    });
     ibm_out_mapped(screen, screen->screen, ibm_screen_size(conn), form);
     end_record(screen, start);
 }

@@ -1,6 +1,7 @@
 // The 5250 outbound data stream: host records, the record header, ESC commands, the control character, Roll,
 // the error line and the field routines the commands use. Replies are built at once and sent.
 #include "engine.h"
+#include "ibm_out.h"
 
 #include <cstring>
 #include <utility>

@@ -1,5 +1,6 @@
 // IBM keys: the AID of each key and what each key sends from a 3270 or 5250 station.
 #include "engine.h"
+#include "ibm_out.h"
 
 #include <cstring>
 

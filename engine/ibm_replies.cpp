@@ -1,6 +1,7 @@
 // Outbound IBM records: the room a reply is built in, reply framing with IAC EOR, and the 3270 Read
 // Modified and Read Buffer replies.
 #include "engine.h"
+#include "ibm_out.h"
 
 #include <cstddef>
 #include <cstring>
@@ -106,15 +107,14 @@ bool is_attr(BYTE b) {
 }
 
 // Every byte a screen position can hold as it goes out: through Asc2Ebc, 0x07 as the field mark 0x1E.
-struct out_chars {
-    BYTE code[256];
-    out_chars() {
+const BYTE* out_chars() {
+    return ibm_reply_form([](BYTE* form) {
         for (int c = 0; c < 256; ++c) {
             BYTE ebcdic = Asc2Ebc[c];
-            code[c] = ebcdic == 0x07 ? 0x1E : ebcdic;
+            form[c] = ebcdic == 0x07 ? 0x1E : ebcdic;
         }
-    }
-};
+    });
+}
 
 void out_aid_and_cursor(IbmOutWriter& out, const struct_screen_buf* screen, int size) {
     out.put(screen->ibm.aid);
@@ -137,14 +137,14 @@ void ibm3270_read_typed(struct_conn* conn, struct_screen_buf* screen) {
     int from = screen->ibm.writeAddr;
     if (from < 0 || from >= size) from = 0;
     int to = ibm_cursor(screen, size);
-    const out_chars chars;
+    const BYTE* chars = out_chars();
     const BYTE* cells = reinterpret_cast<const BYTE*>(screen->screen);
     IbmOutWriter out(screen);
     int kept = 0;
     for (int p = from; p != to && kept < 256; p = p + 1 < size ? p + 1 : 0) {
         BYTE c = cells[p];
         if (c == 0) continue;
-        out.put(chars.code[c]);
+        out.put(chars[c]);
         ++kept;
     }
 }
@@ -157,7 +157,7 @@ void ibm3270_short_read(struct_conn*, struct_screen_buf* screen) {
 void ibm3270_read_mdt_fields(struct_conn* conn, struct_screen_buf* screen) {
     int size = ibm_screen_size(conn);
     if (size < 1) return;
-    const out_chars chars;
+    const BYTE* chars = out_chars();
     const BYTE* cells = reinterpret_cast<const BYTE*>(screen->screen);
     IbmOutWriter out(screen);
     out_aid_and_cursor(out, screen, size);
@@ -167,19 +167,19 @@ void ibm3270_read_mdt_fields(struct_conn* conn, struct_screen_buf* screen) {
         out.put(0x11);
         out.address(start);
         for (int p = start; p != a && !is_attr(cells[p]); p = p + 1 < size ? p + 1 : 0)
-            if (cells[p]) out.put(chars.code[cells[p]]);
+            if (cells[p]) out.put(chars[cells[p]]);
     }
 }
 
 void ibm3270_read_unformatted(struct_conn* conn, struct_screen_buf* screen) {
     int size = ibm_screen_size(conn);
     if (size < 1) return;
-    const out_chars chars;
+    const BYTE* chars = out_chars();
     const BYTE* cells = reinterpret_cast<const BYTE*>(screen->screen);
     IbmOutWriter out(screen);
     out_aid_and_cursor(out, screen, size);
     for (int p = 0; p < size; ++p)
-        if (cells[p]) out.put(chars.code[cells[p]]);
+        if (cells[p]) out.put(chars[cells[p]]);
 }
 
 void ibm3270_read_modified(struct_conn* conn, struct_screen_buf* screen) {
@@ -204,7 +204,7 @@ void ibm3270_read_modified(struct_conn* conn, struct_screen_buf* screen) {
 void ibm3270_read_buffer(struct_conn* conn, struct_screen_buf* screen) {
     int size = ibm_screen_size(conn);
     if (size < 1) return;
-    const out_chars chars;
+    const BYTE* chars = out_chars();
     const BYTE* cells = reinterpret_cast<const BYTE*>(screen->screen);
     IbmOutWriter out(screen);
     out_aid_and_cursor(out, screen, size);
@@ -212,7 +212,7 @@ void ibm3270_read_buffer(struct_conn* conn, struct_screen_buf* screen) {
     for (int p = 0; p < size; ++p) {
         BYTE c = cells[p];
         if (!is_attr(c)) {
-            out.put(chars.code[c]);
+            out.put(chars[c]);
             continue;
         }
         BYTE code = g_addrCodes[c & IBM_ATTR_BASIC];

@@ -1,5 +1,6 @@
 // The IBM screen shared by the 3270 and 5250 emulations: its state, its size and the address codes.
 #include "engine.h"
+#include "ibm_out.h"
 
 #include <cstring>
 

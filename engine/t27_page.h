@@ -74,8 +74,6 @@ inline void t27_blank(struct_screen_buf* page, int from, int to) {
     if (to > from) std::memset(page->screen + from, ' ', static_cast<size_t>(to - from));
 }
 
-// The first position in [from, end) holding a control character (below 0x20; every delimiter is one), or
-// end. Text is skipped eight cells at a time: page-wide scans run for every escape sequence.
 // Moves `length` bytes from `from` to `to`, the two ranges overlapping, through a copy: under the address
 // sanitizer an overlapping move goes byte by byte, two copies do not.
 inline void t27_move(char* to, const char* from, int length) {
@@ -89,6 +87,8 @@ inline void t27_move(char* to, const char* from, int length) {
     std::memcpy(to, copy, static_cast<size_t>(length));
 }
 
+// The first position in [from, end) holding a control character (below 0x20; every delimiter is one), or
+// end. Text is skipped eight cells at a time: page-wide scans run for every escape sequence.
 int t27_next_control(const struct_screen_buf* page, int from, int end);
 
 // The last cell of a field whose first cell is given: the cell before the next delimiter, or the page's

@@ -3,6 +3,7 @@
 
 #include "regular_file.h"
 
+#include <atomic>
 #include <cstring>
 #include <strings.h>
 
@@ -222,4 +223,18 @@ void LoadTranslateFile(const char* path) {
     for (int i = 0; i < 256; ++i)
         Asc2Html[i] = t.htmlOffset[i] < 0 ? nullptr : g_asc2HtmlPool + t.htmlOffset[i];
     g_hasAsc2Html = t.hasAsc2Html;
+    TranslateTablesChanged();
+}
+
+namespace {
+// From 1, so that a table not yet built (generation 0) is never taken as current.
+std::atomic<unsigned> g_translateGeneration{1};
+} // namespace
+
+void TranslateTablesChanged() {
+    g_translateGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+unsigned TranslateTablesGeneration() {
+    return g_translateGeneration.load(std::memory_order_relaxed);
 }

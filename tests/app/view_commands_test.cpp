@@ -112,6 +112,17 @@ TEST_F(ViewCommands, DragSelectsABlockAndCopyPutsItOnTheClipboard) {
     EXPECT_EQ(view->m_selRow2, view->m_pConn->rows - 1);
 }
 
+// The clipboard gets the characters the screen draws: the screen's bytes 0x80-0x9F are Windows-1252
+// characters, not the C1 control codes Latin-1 would make of them.
+TEST_F(ViewCommands, CopyGivesTheCharactersTheScreenDraws) {
+    TestHost host;
+    CVardaView* view = OpenT27(host, {Row("\x80 \x93quoted\x94 \x99 \x8A caf\xE9")});
+    ASSERT_TRUE(view) << host.scriptError();
+    Drag(view, CellPoint(view, 0, 0), CellPoint(view, 18, 0));
+    ASSERT_TRUE(Dispatch(ID_EDIT_COPY));
+    EXPECT_EQ(ClipboardText(), "\u20AC \u201Cquoted\u201D \u2122 \u0160 caf\u00E9"); // UTF-8
+}
+
 TEST_F(ViewCommands, ClicksMoveTheCursorToTheFieldStartAndDoubleClicksSelectTheField) {
     TestHost host;
     CVardaView* view = OpenT27(host, {Row("Name:\x1f"

@@ -477,9 +477,11 @@ TEST_F(Ibm3270Replies, ReadBufferShowsHighlightingInExtendedMode) {
 TEST_F(Ibm3270Replies, DataBytesOf255GoOutDoubled) {
     BYTE saved = Asc2Ebc[0x41];
     Asc2Ebc[0x41] = 0xFF;
+    TranslateTablesChanged();
     Record(EW + E("A"));
     Record("\xF2");
     Asc2Ebc[0x41] = saved;
+    TranslateTablesChanged();
     EXPECT_EQ(Sent(), "\x60" + A(0) + "\xFF\xFF" + std::string(1919, '\0') + EOR_BYTES);
 }
 

@@ -6,6 +6,7 @@
 #include "test_host.h"
 
 #include <chrono>
+#include <sys/socket.h>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -176,6 +177,52 @@ TEST_P(StoppedReader, SessionEndsAfterTheSendsEightSeconds) {
 INSTANTIATE_TEST_SUITE_P(Families, StoppedReader,
                          ::testing::Values(Flood5250(600), Flood3270(400), FloodT27(3000)),
                          [](const auto& info) { return std::string("Family") + info.param.family; });
+
+// The tag the top left of the screen shows: the k of Tag(k), so how many writes have been done; -1 for none.
+int TagOnScreen(const struct_conn* conn) {
+    const char* cells = LoadIBMScreen(conn->slot)->screen;
+    if (cells[0] < 'A' || cells[0] > 'I' || cells[1] < '0' || cells[1] > '9' || cells[2] < '0' ||
+        cells[2] > '9')
+        return -1;
+    return (cells[0] - 'A') + 9 * (cells[1] - '0') + 90 * (cells[2] - '0');
+}
+
+class VerySlowReader : public StepReplies {};
+
+// The host takes 10 KB a second through small windows at both ends, so a step's 64 KB of replies would take
+// it seconds: time, not bytes, ends each step, after a few replies, and the rest come in later steps, every
+// one in order. The bound is on the count of replies, so a loaded machine only makes the steps smaller.
+TEST_F(VerySlowReader, TimeEndsEachStepLongBeforeItsBytes) {
+    const int pairs = 45;
+    const Flood flood = Flood5250(pairs);
+    auto host = Host(flood, [](TestHost& h) { h.readSlowly(10000); });
+    struct_conn* conn = Connect(*host);
+    ASSERT_NE(conn, nullptr);
+    // The engine's own send buffer as small as the host's window: what a step sends must pass the line.
+    const int sendBuffer = 4096;
+    ASSERT_EQ(::setsockopt(conn->sock, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer), 0);
+    // The replies that reach a step's byte share, one more than fits below it.
+    const int byteShare = STEP_REPLY_MAX_BYTES / static_cast<int>(flood.replySize + 2) + 1;
+    ASSERT_GT(pairs, byteShare + 5) << "a flood one step could answer within its bytes";
+    auto start = Clock::now();
+    int done = -1;
+    int stepsWithReplies = 0;
+    while (host->records().size() < static_cast<size_t>(flood.replies) && MillisSince(start) < 90000) {
+        int consumed = 0;
+        int rc = ReceiveScreen(conn, 0, &consumed);
+        ASSERT_FALSE(SessionEnded(rc)) << rc;
+        int now = TagOnScreen(conn);
+        if (now > done) {
+            ++stepsWithReplies;
+            EXPECT_LT(now - done, byteShare) << "replies of one step, up to write " << now;
+            done = now;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_GT(stepsWithReplies, 2) << "the record went on over later steps";
+    ExpectRepliesInOrder(flood, host->records());
+    CleanupConn(conn, 0, 0);
+}
 
 // The replies the engine sent, as records (IAC EOR removed, IAC IAC undoubled), and the other bytes.
 struct Wire {

@@ -37,6 +37,42 @@ TEST_F(TranslateFile, BuiltInTablesAsPrinted) {
     EXPECT_EQ(std::memcmp(Asc2Ebc, g_builtinAsc2Ebc, 256), 0);
 }
 
+// The reply builders keep the byte forms they make from the tables, and make them again once a translate
+// file has replaced the tables: a reply never goes out through the tables of before.
+TEST_F(TranslateFile, RepliesGoOutThroughTheTablesLoadedLast) {
+    struct Case {
+        const char* what;
+        int type;
+        std::string read;     // the host record that asks for the screen
+        size_t firstPosition; // where the top left position stands in the reply
+    } const cases[] = {
+        {"3270 Read Buffer", TT_IBM3270, "\xF2", 3},
+        {"5250 Read Screen", TT_IBM5250, enginetest::Bytes({0x04, 0x62}), 10},
+    };
+    const std::string swapped = Write("[Asc2Ebc]\n65 0xC2\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int host = -1;
+        struct_conn* conn = LiveSlot(c.type, c.type, &host);
+        LoadIBMScreen(conn->slot)->screen[0] = 'A';
+        auto reply = [&] {
+            enginetest::FillMarkedRecord(conn->hostRecord, c.read, RECORD_MARK_IBM);
+            if (c.type == TT_IBM3270)
+                IBM3270FromHost(conn->slot, &conn->hostRecord);
+            else
+                IBM5250FromHost(conn->slot, &conn->hostRecord);
+            const std::string sent = Drain(host);
+            return sent.size() > c.firstPosition ? static_cast<BYTE>(sent[c.firstPosition]) : -1;
+        };
+        LoadTranslateFile("");
+        EXPECT_EQ(reply(), 0xC1);
+        LoadTranslateFile(swapped.c_str());
+        EXPECT_EQ(reply(), 0xC2) << "after the translate file";
+        LoadTranslateFile("");
+        EXPECT_EQ(reply(), 0xC1) << "after the built-in tables again";
+    }
+}
+
 TEST_F(TranslateFile, SectionsEntriesAndBadLines) {
     std::string path = Write("# comment line 1\n"
                              "66 67\n" // line 2: before any section
