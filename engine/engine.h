@@ -575,6 +575,9 @@ void SetFormsMode(struct_conn* conn, int on);
 // cell of a hidden field (T27 secure, IBM non-display), so that no copy or print can disagree with the
 // screen. size = rows x columns cells of screen go to out (at most SCREEN_CELLS); returns the count written.
 int ShownScreenText(int termType, const char* screen, int rows, int columns, char* out);
+// Whether a screen byte draws as a character: not a control code (C0, DEL) nor one of the C1 codes that have
+// no character in the screen's 8-bit table (Windows-1252). Every other byte shows as a blank.
+bool ScreenByteHasCharacter(BYTE b);
 void ScreenImage(struct_conn* conn);
 void DumpScreenToFile(struct_conn* conn);
 void EraseToEndOfField(struct_conn* conn);
