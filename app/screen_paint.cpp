@@ -377,7 +377,8 @@ void DelimiterShapePoints(int shape, int x, int y, int w, int h, int p[8]) {
 }
 
 namespace {
-// Windows-1252 characters for the bytes 0x80-0x9F, which the host tables can produce.
+// Windows-1252 characters for the bytes 0x80-0x9F, which the host tables can produce; the five codes without
+// a character there never reach the table (ScreenByteHasCharacter).
 const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -385,7 +386,7 @@ const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026
 } // namespace
 
 QChar ScreenCharacter(BYTE byte) {
-    if (byte < 32) return QLatin1Char(' ');
+    if (!ScreenByteHasCharacter(byte)) return QLatin1Char(' ');
     if (byte >= 0x80 && byte < 0xA0) return QChar(kCp1252High[byte - 0x80]);
     return QChar(static_cast<char16_t>(byte));
 }

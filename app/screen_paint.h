@@ -15,8 +15,9 @@
 class QFont;
 class QPainter;
 
-// The character a screen byte draws as (bytes below 32 as a blank, 0x80-0x9F by the Windows-1252 table),
-// and a screen text with LF line ends in those characters: what the clipboard gets is what the screen shows.
+// The character a screen byte draws as (a blank for a byte without one, see ScreenByteHasCharacter; 0x80-0x9F
+// by the Windows-1252 table), and a screen text with LF line ends in those characters: what the clipboard
+// gets is what the screen shows.
 QChar ScreenCharacter(BYTE byte);
 QString ScreenTextToUnicode(const std::string& text);
 

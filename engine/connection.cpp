@@ -33,9 +33,10 @@ long long SteadyMilliseconds() {
 
 int StepReplyShareSpent(const struct_conn* conn) {
     if (!conn || !conn->stepActive) return 0;
-    if (!conn->connected || conn->stepReplyBytes >= STEP_REPLY_MAX_BYTES) return 1;
+    if (!conn->connected || conn->stepReplyBytes >= REPLY_BYTES_PER_STEP_MAX) return 1;
     // The clock only once something was sent: a step without replies pays nothing for the check.
-    return conn->stepFirstSendMs && SteadyMilliseconds() - conn->stepFirstSendMs >= STEP_REPLY_MAX_MS;
+    return conn->stepFirstSendMs &&
+           SteadyMilliseconds() - conn->stepFirstSendMs >= REPLY_SENDING_PER_STEP_MAX_MS;
 }
 
 struct_conn* ConnForStation(int station) {
@@ -292,6 +293,25 @@ int LocalModePoll(struct_conn* conn) {
     return err;
 }
 
+namespace {
+// A ReceiveScreen step from its start to whichever return ends it: only meanwhile do the replies' sends count
+// against the step's share.
+class StepUnderWay {
+  public:
+    explicit StepUnderWay(struct_conn* conn) : m_conn(conn) {
+        conn->stepActive = 1;
+        conn->stepReplyBytes = 0;
+        conn->stepFirstSendMs = 0;
+    }
+    ~StepUnderWay() { m_conn->stepActive = 0; }
+    StepUnderWay(const StepUnderWay&) = delete;
+    StepUnderWay& operator=(const StepUnderWay&) = delete;
+
+  private:
+    struct_conn* m_conn;
+};
+} // namespace
+
 int ReceiveScreen(struct_conn* conn, int timeoutMs, int* consumed) {
     int seconds, microseconds;
     if (timeoutMs < 0) {
@@ -309,12 +329,9 @@ int ReceiveScreen(struct_conn* conn, int timeoutMs, int* consumed) {
     // The clock is read only on passes without a record, so the common step pays nothing for it.
     int waitMs = seconds * 1000 + microseconds / 1000;
     long long stepEnds = 0;
-    conn->stepActive = 1;
-    conn->stepReplyBytes = 0;
-    conn->stepFirstSendMs = 0;
+    StepUnderWay step(conn);
     for (;;) {
         if (!st || st->determinedPage == 0) {
-            conn->stepActive = 0;
             if (consumed) *consumed = consumedCount;
             // Host data waits for Receive mode; a host that has gone ends the session all the same.
             return LocalModePoll(conn);
@@ -368,13 +385,13 @@ int ReceiveScreen(struct_conn* conn, int timeoutMs, int* consumed) {
             break;
         }
         long long now = SteadyMilliseconds();
-        if (!stepEnds) stepEnds = now + (waitMs > RECEIVE_STEP_MAX_MS ? waitMs : RECEIVE_STEP_MAX_MS);
-        if (consumedCount >= RECEIVE_STEP_MAX_BYTES || now >= stepEnds) {
+        if (!stepEnds)
+            stepEnds = now + (waitMs > HOST_WAIT_PER_STEP_MAX_MS ? waitMs : HOST_WAIT_PER_STEP_MAX_MS);
+        if (consumedCount >= HOST_BYTES_PER_STEP_MAX || now >= stepEnds) {
             result = RD_TIMEOUT;
             break;
         }
     }
-    conn->stepActive = 0;
     // A record still pending has not been applied in full: a macro waiting for the host waits on.
     if (result == RD_OK && conn->hostRecord.bytesLeft && conn->connected) result = RD_TIMEOUT;
     // A send in this step found the host gone: the session ends now, not a step later.

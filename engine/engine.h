@@ -155,17 +155,19 @@ void CleanupConn(struct_conn* conn, int force, int newInUse);
 int StampAndTransmitLine(struct_conn* conn);
 // Milliseconds of a monotonic clock, for the engine's bounded waits.
 long long SteadyMilliseconds();
-// The bounds of one ReceiveScreen step beyond its own time-out: after this many bytes or this much time
-// without a delivered record the step returns (with RD_TIMEOUT), and the next step picks up where it stopped.
-constexpr int RECEIVE_STEP_MAX_BYTES = 64 * 1024;
-constexpr int RECEIVE_STEP_MAX_MS = 20;
+// What one ReceiveScreen step takes from the host beyond its own time-out: after this many host bytes, or
+// this long waiting, without a delivered record the step returns (with RD_TIMEOUT), and the next step picks
+// up where it stopped.
+constexpr int HOST_BYTES_PER_STEP_MAX = 64 * 1024;
+constexpr int HOST_WAIT_PER_STEP_MAX_MS = 20;
 // The whole initial negotiation, however the host paces it.
 constexpr int NEGOTIATION_LIMIT_MS = 8000;
-// The replies one step may send: once they reach this many bytes, or this long after the first of them went
-// out, the interpreters stop at the next command and the rest of the record waits, pending, for the next
-// step. A host that reads slowly then holds the program for one share at a time, not for the whole record.
-constexpr int STEP_REPLY_MAX_BYTES = 64 * 1024;
-constexpr int STEP_REPLY_MAX_MS = 200;
+// What one step's replies may send: once they reach this many bytes, or have been sending this long since
+// the first of them went out, the interpreters stop at the next command and the rest of the record waits,
+// pending, for the next step. A host that reads slowly then holds the program for one share at a time, not
+// for the whole record.
+constexpr int REPLY_BYTES_PER_STEP_MAX = 64 * 1024;
+constexpr int REPLY_SENDING_PER_STEP_MAX_MS = 200;
 // Inside a ReceiveScreen step: 1 when its replies have used up their share, or a send found the host gone.
 // Outside a step always 0.
 int StepReplyShareSpent(const struct_conn* conn);
@@ -581,6 +583,9 @@ void SetFormsMode(struct_conn* conn, int on);
 // cell of a hidden field (T27 secure, IBM non-display), so that no copy or print can disagree with the
 // screen. size = rows x columns cells of screen go to out (at most SCREEN_CELLS); returns the count written.
 int ShownScreenText(int termType, const char* screen, int rows, int columns, char* out);
+// Whether a screen byte draws as a character: not a control code (C0, DEL) nor one of the C1 codes that have
+// no character in the screen's 8-bit table (Windows-1252). Every other byte shows as a blank.
+bool ScreenByteHasCharacter(BYTE b);
 void ScreenImage(struct_conn* conn);
 void DumpScreenToFile(struct_conn* conn);
 void EraseToEndOfField(struct_conn* conn);

@@ -57,7 +57,7 @@ int ibm_send_record_eor(struct_screen_buf* screen, struct_ibm_out_record* record
 int ibm_send_record(int station, struct_ibm_out_record* record);
 
 // A table of the 256 bytes a screen position can hold in their form in a reply, which `build` makes from the
-// translate tables. Made once per thread (replies are built on the session threads) and made again when the
+// translate tables. Made once per thread, as the outbound records are kept, and made again when the
 // translate tables have changed since. Each call site passes a lambda of its own, so each has its table.
 template <typename Build> const BYTE* ibm_reply_form(Build build) {
     thread_local unsigned builtFor = 0;

@@ -22,13 +22,12 @@ int SetConnScreenPointers(struct_conn* conn) {
     return 0;
 }
 
-namespace {
-// A byte that draws as a character: not a control code (C0, DEL, or a C1 code that has no character in the
-// screen's 8-bit table).
-bool draws_as_character(BYTE b) {
+bool ScreenByteHasCharacter(BYTE b) {
     if (b < 32 || b == 0x7F) return false;
     return b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D;
 }
+
+namespace {
 
 // T27: a secure code hides the rest of its row up to an end-of-attributes code or a field end.
 void shown_t27(const char* screen, int rows, int columns, char* out) {
@@ -41,7 +40,7 @@ void shown_t27(const char* screen, int rows, int columns, char* out) {
                 secure = true;
             else if (b == T27_END_ATTRIBUTES || b == T27_RS)
                 secure = false;
-            out[p] = !secure && draws_as_character(b) ? static_cast<char>(b) : ' ';
+            out[p] = !secure && ScreenByteHasCharacter(b) ? static_cast<char>(b) : ' ';
         }
     }
 }
@@ -63,7 +62,7 @@ void shown_ibm(const char* screen, int size, char* out) {
             hidden = (b & IBM_ATTR_DISPLAY) == IBM_ATTR_NON_DISPLAY;
             out[p] = ' ';
         } else {
-            out[p] = !hidden && draws_as_character(b) ? static_cast<char>(b) : ' ';
+            out[p] = !hidden && ScreenByteHasCharacter(b) ? static_cast<char>(b) : ' ';
         }
     }
 }
@@ -79,7 +78,7 @@ int ShownScreenText(int termType, const char* screen, int rows, int columns, cha
     default:
         for (int p = 0; p < size; ++p) {
             BYTE b = static_cast<BYTE>(screen[p]);
-            out[p] = draws_as_character(b) ? static_cast<char>(b) : ' ';
+            out[p] = ScreenByteHasCharacter(b) ? static_cast<char>(b) : ' ';
         }
         break;
     }

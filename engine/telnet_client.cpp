@@ -19,13 +19,19 @@ struct TelnetCall {
     bool mayStop = false;
 };
 
-void send_reply(int station, const std::string& bytes) {
-    send_socket(station, bytes.data(), static_cast<int>(bytes.size()));
+// Every reply of the client's own goes out here, and the call may then have to stop (see stop_here).
+void send_reply(TelnetCall& call, const char* bytes, int length) {
+    send_socket(call.station, bytes, length);
+    call.mayStop = true;
 }
 
-void send_command(int station, BYTE command, BYTE option) {
+void send_reply(TelnetCall& call, const std::string& bytes) {
+    send_reply(call, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void send_command(TelnetCall& call, BYTE command, BYTE option) {
     char reply[3] = {static_cast<char>(TEL_IAC), static_cast<char>(command), static_cast<char>(option)};
-    send_socket(station, reply, 3);
+    send_reply(call, reply, 3);
 }
 
 // After a byte that sent a reply or left a piece pending: whether the call stops here, so that the step's
@@ -46,7 +52,7 @@ std::string sb_escaped(const char* text) {
     return out;
 }
 
-void send_subnegotiation(int station, BYTE option, const std::string& body) {
+void send_subnegotiation(TelnetCall& call, BYTE option, const std::string& body) {
     std::string bytes;
     bytes += static_cast<char>(TEL_IAC);
     bytes += static_cast<char>(TEL_SB);
@@ -54,7 +60,7 @@ void send_subnegotiation(int station, BYTE option, const std::string& body) {
     bytes += body;
     bytes += static_cast<char>(TEL_IAC);
     bytes += static_cast<char>(TEL_SE);
-    send_reply(station, bytes);
+    send_reply(call, bytes);
 }
 
 // The station name without trailing blanks, as the location and identity replies carry it.
@@ -169,7 +175,7 @@ void terminal_type_request(TelnetCall& call) {
     std::string name = row.name;
     if (st->termType == TT_IBM3270 && call.conn->appendStation && call.conn->stationName[0])
         name = (name + "@" + call.conn->stationName).substr(0, 31);
-    send_subnegotiation(call.station, TELOPT_TTYPE, std::string(1, '\0') + sb_escaped(name.c_str()));
+    send_subnegotiation(call, TELOPT_TTYPE, std::string(1, '\0') + sb_escaped(name.c_str()));
 }
 
 void identity_from_host(TelnetCall& call) {
@@ -203,16 +209,16 @@ void subnegotiation_end(TelnetCall& call) {
 void option_do(TelnetCall& call, BYTE o) {
     struct_telclt_buf* tb = call.tb;
     if (o >= TELOPT_COUNT || !(tb->optionFlags[o] & TOF_MAY_LOCAL)) {
-        send_command(call.station, TEL_WONT, o);
+        send_command(call, TEL_WONT, o);
         return;
     }
     if (!(tb->optionFlags[o] & TOF_LOCAL_ON)) {
-        send_command(call.station, TEL_WILL, o);
+        send_command(call, TEL_WILL, o);
         tb->optionFlags[o] |= TOF_LOCAL_ON;
     }
     if (o == TELOPT_SNDLOC) {
         copy_name_text(call);
-        send_subnegotiation(call.station, TELOPT_SNDLOC, sb_escaped(tb->nameText));
+        send_subnegotiation(call, TELOPT_SNDLOC, sb_escaped(tb->nameText));
     } else if (o == TELOPT_IDENTITY) {
         copy_name_text(call);
         std::string text = "STN=";
@@ -221,7 +227,7 @@ void option_do(TelnetCall& call, BYTE o) {
             text += '&';
             text += call.conn->identity;
         }
-        send_subnegotiation(call.station, TELOPT_IDENTITY, std::string(1, '\0') + sb_escaped(text.c_str()));
+        send_subnegotiation(call, TELOPT_IDENTITY, std::string(1, '\0') + sb_escaped(text.c_str()));
     }
 }
 
@@ -295,14 +301,10 @@ int telnet_client(short station, short signal, const char* data, short size, str
             case TEL_EL: break;
             case TEL_AO: {
                 char dm[2] = {static_cast<char>(TEL_IAC), static_cast<char>(TEL_DM)};
-                send_socket(station, dm, 2);
-                call.mayStop = true;
+                send_reply(call, dm, 2);
                 break;
             }
-            case TEL_AYT:
-                send_reply(station, "\n\aHELLO\a\n");
-                call.mayStop = true;
-                break;
+            case TEL_AYT: send_reply(call, "\n\aHELLO\a\n"); break;
             case TEL_SB:
                 tb->sbOption = 0;
                 tb->state = TS_SB;
@@ -320,13 +322,12 @@ int telnet_client(short station, short signal, const char* data, short size, str
             break;
         case TS_WILL: {
             tb->state = TS_DATA;
-            call.mayStop = true;
             bool stop = c == TELOPT_EOR;
             if (stop) call.conn->negotiationDone = 1;
             if (c >= TELOPT_COUNT || !(tb->optionFlags[c] & TOF_MAY_REMOTE)) {
-                send_command(station, TEL_DONT, c);
+                send_command(call, TEL_DONT, c);
             } else if (!(tb->optionFlags[c] & TOF_REMOTE_ON)) {
-                send_command(station, TEL_DO, c);
+                send_command(call, TEL_DO, c);
                 tb->optionFlags[c] |= TOF_REMOTE_ON;
             }
             if (stop) {
@@ -337,22 +338,19 @@ int telnet_client(short station, short signal, const char* data, short size, str
         }
         case TS_WONT:
             tb->state = TS_DATA;
-            call.mayStop = true;
             if (c < TELOPT_COUNT && (tb->optionFlags[c] & TOF_REMOTE_ON)) {
-                send_command(station, TEL_DONT, c);
+                send_command(call, TEL_DONT, c);
                 tb->optionFlags[c] &= static_cast<BYTE>(~TOF_REMOTE_ON);
             }
             break;
         case TS_DO:
             tb->state = TS_DATA;
-            call.mayStop = true;
             option_do(call, c);
             break;
         case TS_DONT:
             tb->state = TS_DATA;
-            call.mayStop = true;
             if (c < TELOPT_COUNT && (tb->optionFlags[c] & TOF_LOCAL_ON)) {
-                send_command(station, TEL_WONT, c);
+                send_command(call, TEL_WONT, c);
                 tb->optionFlags[c] &= static_cast<BYTE>(~TOF_LOCAL_ON);
             }
             break;
@@ -388,10 +386,9 @@ int telnet_client(short station, short signal, const char* data, short size, str
             if (c == TEL_IAC) tb->state = TS_SB_IAC;
             break;
         case TS_SB_IAC:
-            if (c == TEL_SE) {
+            if (c == TEL_SE)
                 subnegotiation_end(call);
-                call.mayStop = true;
-            } else
+            else
                 tb->state = TS_SB;
             break;
         default: tb->state = TS_DATA; break;

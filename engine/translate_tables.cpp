@@ -232,9 +232,9 @@ std::atomic<unsigned> g_translateGeneration{1};
 } // namespace
 
 void TranslateTablesChanged() {
-    g_translateGeneration.fetch_add(1, std::memory_order_relaxed);
+    g_translateGeneration.fetch_add(1, std::memory_order_release);
 }
 
 unsigned TranslateTablesGeneration() {
-    return g_translateGeneration.load(std::memory_order_relaxed);
+    return g_translateGeneration.load(std::memory_order_acquire);
 }

@@ -256,8 +256,23 @@ TEST_F(PainterTest, SelectedOrPrintedHiddenFieldsShowNoCharacter) {
                 for (int column = c.first; column <= c.last; ++column)
                     EXPECT_EQ(picture.At(0, column).character, ' ') << column;
                 EXPECT_EQ(picture.At(0, 11).character, 'o');
-                if (left == 0) EXPECT_EQ(picture.At(0, 0).character, 'p');
+                if (left == 0) {
+                    EXPECT_EQ(picture.At(0, 0).character, 'p');
+                }
             }
+}
+
+// A byte draws as its Windows-1252 character, and every byte without one (control codes, DEL, the five
+// unassigned C1 codes) as the blank the painters and the clipboard give it.
+TEST(ScreenCharacters, BytesWithoutACharacterDrawAsBlanks) {
+    const struct {
+        BYTE byte;
+        char16_t character;
+    } cases[] = {{0x00, u' '},   {0x1F, u' '}, {0x41, u'A'},   {0x7E, u'~'},   {0x7F, u' '},
+                 {0x80, 0x20AC}, {0x81, u' '}, {0x8D, u' '},   {0x8F, u' '},   {0x90, u' '},
+                 {0x93, 0x201C}, {0x9D, u' '}, {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ScreenCharacter(c.byte).unicode(), c.character) << int{c.byte};
 }
 
 TEST_F(PainterTest, CursorCellIsInverted) {

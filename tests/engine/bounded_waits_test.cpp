@@ -78,7 +78,7 @@ class BoundedWaits : public enginetest::EngineTest {
             int consumed = 0;
             rc = ReceiveScreen(conn, 0, &consumed);
             EXPECT_LT(MillisSince(stepStart), kStepBound.count()) << "one receive step";
-            EXPECT_LE(consumed, RECEIVE_STEP_MAX_BYTES + RX_BUF_SIZE) << "bytes taken in one receive step";
+            EXPECT_LE(consumed, HOST_BYTES_PER_STEP_MAX + RX_BUF_SIZE) << "bytes taken in one receive step";
             if (SessionEnded(rc) || ::testing::Test::HasFailure()) break;
         }
         return rc;

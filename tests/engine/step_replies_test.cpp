@@ -202,7 +202,7 @@ TEST_F(VerySlowReader, TimeEndsEachStepLongBeforeItsBytes) {
     const int sendBuffer = 4096;
     ASSERT_EQ(::setsockopt(conn->sock, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer), 0);
     // The replies that reach a step's byte share, one more than fits below it.
-    const int byteShare = STEP_REPLY_MAX_BYTES / static_cast<int>(flood.replySize + 2) + 1;
+    const int byteShare = REPLY_BYTES_PER_STEP_MAX / static_cast<int>(flood.replySize + 2) + 1;
     ASSERT_GT(pairs, byteShare + 5) << "a flood one step could answer within its bytes";
     auto start = Clock::now();
     int done = -1;
@@ -270,7 +270,7 @@ TEST_P(StepShare, EachStepSendsItsShareAndTheRecordGoesOnWhereItStopped) {
     }
     HostSends(host, stream);
     // The most one step can send: its share, and the one reply that reached it.
-    const size_t mostPerStep = STEP_REPLY_MAX_BYTES + flood.replySize + 2;
+    const size_t mostPerStep = REPLY_BYTES_PER_STEP_MAX + flood.replySize + 2;
     Wire wire;
     int steps = 0;
     int pendingSteps = 0;
