@@ -11,9 +11,11 @@
 void CVardaApp::ApplyScreenFont(LOGFONT font) {
     CMainFrame* frame = MainFrame();
     QMdiSubWindow* child = frame ? frame->MdiArea()->activeSubWindow() : nullptr;
-    if (CVardaView* view = GetActiveTermView())
+    if (CVardaView* view = GetActiveTermView()) {
         SetFontsFromLogfont(font, &view->m_logFont, &view->m_pScreenFont, &view->m_logFontSpecial,
                             &view->m_pSpecialFont, &view->m_specialFaceDiffers);
+        view->m_refitFrame = true;
+    }
     SetFontsFromLogfont(font, &m_logFont, &m_pScreenFont, &m_logFontSpecial, &m_pSpecialFont,
                         &m_specialFaceDiffers);
     m_fontGeneration += 4;

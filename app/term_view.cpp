@@ -338,10 +338,27 @@ void CVardaView::ComputeMetrics(const QPaintDevice* device) {
     m_topMargin = m_lineHeight / 2;
 }
 
+namespace {
+// A session window's rectangle pulled inside the visible part of the area: no larger than it, and moved
+// back from its cascade position as far as needed, so that its bottom edge never lies under the status bar
+// and the area needs no scroll bar. An area not laid out yet leaves the rectangle as it is.
+QRect fit_into_area(QRect target, const QMdiArea* area) {
+    const QRect visible = area ? area->viewport()->rect() : QRect();
+    if (visible.isEmpty()) return target;
+    target.setWidth(std::min(target.width(), visible.width()));
+    target.setHeight(std::min(target.height(), visible.height()));
+    target.moveLeft(std::max(visible.left(), std::min(target.left(), visible.right() + 1 - target.width())));
+    target.moveTop(std::max(visible.top(), std::min(target.top(), visible.bottom() + 1 - target.height())));
+    return target;
+}
+} // namespace
+
 void CVardaView::PlaceFrame() {
     CChildFrame* frame = Frame();
     if (!frame || !m_connected || !m_pConn) return;
-    if (!(theApp.m_autosizeFont && disFirstTime)) {
+    const bool refit = m_refitFrame;
+    m_refitFrame = false;
+    if (!(theApp.m_autosizeFont && disFirstTime) || refit) {
         // -1 (nothing known yet, as on a first start) opens the window at its own size, not maximised.
         if (theApp.m_childZoomed > 0 || frame->isMaximized()) {
             frame->showMaximized();
@@ -349,8 +366,9 @@ void CVardaView::PlaceFrame() {
             int extraWidth = frame->width() - width();
             int extraHeight = frame->height() - height();
             int offset = 15 * (m_slot - 1);
-            frame->setGeometry(offset, offset, 81 * m_cellWidth + extraWidth,
-                               (m_pConn->rows + 2) * m_lineHeight + extraHeight);
+            frame->setGeometry(fit_into_area(QRect(offset, offset, 81 * m_cellWidth + extraWidth,
+                                                   (m_pConn->rows + 2) * m_lineHeight + extraHeight),
+                                             frame->mdiArea()));
         }
         ComputeMetrics(this);
     }

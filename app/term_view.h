@@ -131,6 +131,9 @@ class CVardaView : public QWidget, public CCmdTarget, public CMacroTarget {
     int m_keyHandled = 0;
     int m_connected = 0;
     int disFirstTime = 0;
+    // The user chose another screen font for this view: its frame is fitted to it at the next placement,
+    // even where the font otherwise follows the window.
+    bool m_refitFrame = false;
     int m_fontGeneration = 0;
     // The connection request, laid out as a default-connection row.
     char m_host[80] = {};

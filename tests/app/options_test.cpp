@@ -14,8 +14,11 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -153,6 +156,91 @@ TEST_F(Options, FontOnlyChangeSavesTheFontAndRaisesTheGeneration) {
     EXPECT_EQ(ProfileValue("Settings", "Font"),
               std::to_string(PointsToPixels(12, g_logPixelsY)) + ",0,0,0,0,1,");
     EXPECT_EQ(theApp.m_attrFore[0], normal);
+}
+
+} // namespace
+
+namespace {
+
+using namespace sessiontest;
+
+class WindowFit : public Options {
+  protected:
+    // Configure > Font: the face and size as a user picks them, then OK.
+    void ChooseFont(const char* face, const char* size) {
+        CDlgConfigAll::SetRunner([&](CDlgConfigAll* dialog) {
+            dialog->SelectPage(dialog->Pages()[2]); // Font
+            auto* faces = dialog->m_pFontPage->ControlAs<QListWidget>(CDlgConfigFont::IDC_FACE);
+            faces->setCurrentItem(faces->findItems(QLatin1String(face), Qt::MatchExactly).value(0));
+            auto* sizes = dialog->m_pFontPage->ControlAs<QListWidget>(CDlgConfigFont::IDC_SIZE);
+            sizes->setCurrentItem(sizes->findItems(QLatin1String(size), Qt::MatchExactly).value(0));
+            QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+            return dialog->result();
+        });
+        EXPECT_TRUE(Frame()->Router()->Dispatch(ID_CONFIGURE));
+        CDlgConfigAll::SetRunner(nullptr);
+    }
+    // Every cell of the screen shows (on a T27 screen the status line below the rows too) and the window
+    // lies inside the main window's area.
+    static bool ShowsWholeScreen(CVardaView* view, int lines) {
+        return view->m_cellWidth > 0 && view->width() >= view->m_leftMargin + 80 * view->m_cellWidth &&
+               view->height() >= view->m_topMargin + lines * view->m_lineHeight;
+    }
+    static bool InsideArea(CVardaView* view) {
+        QMdiArea* area = view->Frame()->mdiArea();
+        return area && area->viewport()->rect().contains(view->Frame()->geometry());
+    }
+    static std::string Sizes(CVardaView* view) {
+        const QRect frame = view->Frame()->geometry();
+        const QRect area = view->Frame()->mdiArea()->viewport()->rect();
+        return "cells " + std::to_string(view->m_cellWidth) + "x" + std::to_string(view->m_lineHeight) +
+               ", view " + std::to_string(view->width()) + "x" + std::to_string(view->height()) + ", frame " +
+               std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+               std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + ", area " +
+               std::to_string(area.width()) + "x" + std::to_string(area.height());
+    }
+};
+
+// After a font change, and when a session window opens, the window shows its whole screen, with the font
+// following the window or not, as far as the main window's area allows; it never reaches past the area
+// (its bottom edge under the status bar, a scroll bar in the area).
+TEST_F(WindowFit, ASessionWindowShowsItsWholeScreenInsideTheArea) {
+    struct Case {
+        const char* what;
+        QSize mainWindow;
+        const char* openedWith;
+        const char* changedTo; // null: no change after opening
+    } cases[] = {
+        {"a larger font chosen", {1400, 1000}, "10", "14"},
+        {"opened with a font too large for the area", {700, 520}, "14", nullptr},
+    };
+    for (const Case& c : cases) {
+        for (int autosize : {0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (autosize ? ", autosize" : ""));
+            Frame()->resize(c.mainWindow);
+            theApp.m_autosizeFont = autosize;
+            theApp.m_childZoomed = 0;
+            ChooseFont("Liberation Mono", c.openedWith);
+            TestHost host;
+            host.negotiate().start();
+            CVardaView* view = OpenWithDialog(host.port(), "Unisys T27");
+            ASSERT_TRUE(view && view->m_connected) << host.scriptError();
+            ASSERT_TRUE(WaitUntil([&] { return view->disFirstTime && view->m_cellWidth > 0; }));
+            const int before = view->height();
+            if (c.changedTo) ChooseFont("Liberation Mono", c.changedTo);
+            // Where the area has room, or the font shrinks to the window, every cell shows.
+            const bool whole = c.changedTo || autosize;
+            EXPECT_TRUE(WaitUntil([&] {
+                return InsideArea(view) && (!whole || ShowsWholeScreen(view, 25)) &&
+                       (!c.changedTo || view->height() > before);
+            })) << Sizes(view);
+            QMdiArea* area = view->Frame()->mdiArea();
+            EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << Sizes(view);
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << Sizes(view);
+            view->Frame()->close();
+            ASSERT_TRUE(WaitUntil([&] { return g_viewList.empty(); }));
+        }
+    }
 }
 
 } // namespace
