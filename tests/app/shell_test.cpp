@@ -435,12 +435,7 @@ TEST_F(ShellTest, TerminationAndLogoutSaveLikeExit) {
 // end of the desktop session in the log alone, so that nothing holds up the logout.
 TEST_F(ShellTest, ASaveOntoAFullDiskIsToldToTheUserAndTheLog) {
     CapturedDiagnostics diagnostics; // what reaches the log
-    {
-        std::ofstream padding(Profile(), std::ios::binary | std::ios::app);
-        padding << "\n[Padding]\n";
-        for (int i = 0; i < 2000; ++i)
-            padding << "p" << i << "=" << std::string(90, 'x') << "\n";
-    }
+    PadPast(Profile(), 64 << 10);
     for (const char* how : {"exit", "logout"}) {
         SCOPED_TRACE(how);
         boxes.clear();

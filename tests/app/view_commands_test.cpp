@@ -477,12 +477,7 @@ TEST_F(ViewCommands, DefaultConnectionsOntoAFullDiskAreNotSaidToBeSaved) {
     TestHost host;
     CVardaView* t27 = OpenT27(host);
     ASSERT_TRUE(t27) << host.scriptError();
-    {
-        std::ofstream padding(Profile(), std::ios::binary | std::ios::app);
-        padding << "\n[Padding]\n";
-        for (int i = 0; i < 2000; ++i)
-            padding << "p" << i << "=" << std::string(90, 'x') << "\n";
-    }
+    PadPast(Profile(), 64 << 10);
     const std::string before = ProfileValue("Default Connections", DefaultConnKey(t27->m_slot).c_str());
     for (UINT command : {ID_SET_DEFAULT_CONNECTIONS, ID_DELETE_DEFAULT_CONNECTIONS}) {
         SCOPED_TRACE(command);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <csignal>
+#include <fstream>
+#include <string>
 #include <sys/resource.h>
 
 class FullDisk {
@@ -25,3 +27,14 @@ class FullDisk {
     rlimit m_saved{};
     void (*m_signal)(int) = nullptr;
 };
+
+// Adds a section of padding to the file, so that a save of it needs more than bytes of disk.
+inline void PadPast(const std::string& path, size_t bytes) {
+    std::ofstream padding(path, std::ios::binary | std::ios::app);
+    padding << "\n[Padding]\n";
+    for (size_t i = 0, written = 0; written <= bytes; ++i) {
+        const std::string line = "p" + std::to_string(i) + "=" + std::string(90, 'x') + "\n";
+        padding << line;
+        written += line.size();
+    }
+}
