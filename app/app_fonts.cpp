@@ -1,5 +1,7 @@
 // The application's font command and the change of the screen font.
+#include "file_lock.h"
 #include "gui_fontdialog.h"
+#include "gui_messagebox.h"
 #include "mainframe.h"
 #include "screen_fonts.h"
 #include "term_view.h"
@@ -25,5 +27,8 @@ void CVardaApp::ApplyScreenFont(LOGFONT font) {
 
 void CVardaApp::OnChooseFont() {
     LOGFONT font = m_logFont;
-    if (ChooseFont(m_pMainWnd, &font)) ApplyScreenFont(font);
+    if (!ChooseFont(m_pMainWnd, &font)) return;
+    SettingsSaveScope save;
+    ApplyScreenFont(font);
+    EndSaveTellingUser(save);
 }

@@ -640,7 +640,9 @@ void CMainFrame::OnWebLinkManager() {
         m_userLinks = dialog.m_workRoot;
         RefillWebPane();
         // Saved at once, in one replacement of the section: the edit survives a crash before the close.
+        SettingsSaveScope save;
         SaveWebLinkSettings(&m_globalLinks, &m_userLinks, m_wndWebPane->IsPaneShown());
+        EndSaveTellingUser(save);
     }
 }
 
@@ -757,7 +759,9 @@ void CMainFrame::SaveBarState() {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     {
-        // One save: a profile lock that another copy keeps delays the close once, not once a key.
+        // One save, one replacement of the profile: a profile lock that another copy keeps delays the close
+        // once, and a crash leaves the old settings or the new ones. At the end of the desktop session no
+        // box may hold up the logout: the log alone says that the save failed.
         SettingsSaveScope save;
         SaveBarState();
 
@@ -771,6 +775,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         SaveColorSettings(theApp);
         SaveSettings(theApp);
         SaveWebLinkSettings(&m_globalLinks, &m_userLinks, m_wndWebPane->IsPaneShown());
+        if (theApp.m_endingSession)
+            save.Commit();
+        else
+            EndSaveTellingUser(save);
     }
 
     m_mdiArea->closeAllSubWindows();

@@ -265,7 +265,9 @@ void CVardaApp::EndSession() {
         const UINT buttons = call.type & MB_TYPEMASK;
         return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDOK;
     });
+    m_endingSession = true;
     frame->close(); // File > Exit: the frame saves the settings and window position as it closes
+    m_endingSession = false;
     SetMessageBoxHook(std::move(previous));
     QCoreApplication::quit();
 }

@@ -105,6 +105,8 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     BYTE m_macroRecording = 0;
     int m_macroCount = 0;
 
+    bool m_endingSession = false; // the desktop session ends: nothing is asked or told in a box
+
     // Tests follow the start-up steps by their numbers.
     std::function<void(int step)> m_onStartupStep;
 

@@ -1,6 +1,7 @@
 // The session view's mouse selection, clipboard commands, printing, default-connection commands and the
 // enabling of its terminal-function commands.
 #include "default_connections.h"
+#include "file_lock.h"
 #include "func_availability.h"
 #include "gui_messagebox.h"
 #include "resources.h"
@@ -244,11 +245,13 @@ void CVardaView::PaintForPrinter(QPainter& painter, int cellWidth, int lineHeigh
 // ----- default connections -----
 
 void CVardaView::OnSaveDefaultConnections() {
+    SettingsSaveScope save;
     SaveOpenConnectionsAsDefaults();
-    AfxMessageBox(QString::fromLatin1(kDefaultConnsSavedText));
+    if (EndSaveTellingUser(save)) AfxMessageBox(QString::fromLatin1(kDefaultConnsSavedText));
 }
 
 void CVardaView::OnRemoveDefaultConnections() {
+    SettingsSaveScope save;
     DeleteDefaultConnections();
-    AfxMessageBox(QString::fromLatin1(kDefaultConnsDeletedText));
+    if (EndSaveTellingUser(save)) AfxMessageBox(QString::fromLatin1(kDefaultConnsDeletedText));
 }

@@ -1,5 +1,6 @@
 #include "dlg_macros.h"
 
+#include "file_lock.h"
 #include "gui_messagebox.h"
 #include "macro.h"
 #include "macro_commands.h"
@@ -193,7 +194,9 @@ void CDlgMacros::OnRecord() {
 }
 
 void CDlgMacros::OnSaveAndClose() {
+    SettingsSaveScope save;
     m_store->Save();
+    EndSaveTellingUser(save);
     OnOK();
 }
 

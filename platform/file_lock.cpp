@@ -3,11 +3,14 @@
 #include "atomic_file.h"
 #include "diagnostics.h"
 #include "paths.h"
+#include "profile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
@@ -17,6 +20,8 @@ namespace {
 struct SaveState {
     int depth = 0;
     bool waitRanOut = false; // a wait of the current save ran out: the rest of it does not wait
+    bool failed = false;     // a write of the current save failed
+    std::string failureText; // what the user is to be told of it
 };
 
 thread_local SaveState t_save;
@@ -33,7 +38,27 @@ SettingsSaveScope::SettingsSaveScope() {
 }
 
 SettingsSaveScope::~SettingsSaveScope() {
-    if (--t_save.depth == 0) t_save.waitRanOut = false;
+    Commit();
+    if (--t_save.depth == 0) t_save = SaveState();
+}
+
+bool SettingsSaveScope::Commit() {
+    if (t_save.depth == 1) CommitCollectedProfileWrites();
+    return !t_save.failed;
+}
+
+const std::string& SettingsSaveScope::FailureText() const {
+    return t_save.failureText;
+}
+
+bool SettingsSaveOpen() {
+    return t_save.depth > 0;
+}
+
+void NoteSettingsSaveFailure(const std::string& userText) {
+    if (t_save.depth == 0) return;
+    t_save.failed = true;
+    if (t_save.failureText.empty()) t_save.failureText = userText;
 }
 
 FolderWriteLock::FolderWriteLock(const std::string& fileName, bool create, const char* what) {
@@ -51,11 +76,29 @@ FolderWriteLock::FolderWriteLock(const std::string& fileName, bool create, const
     }
     if (m_fd < 0) return;
     const bool wait = !(t_save.depth > 0 && t_save.waitRanOut);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kFileLockWaitSeconds);
+    // A copy that keeps the lock while it goes on writing the file is at work, not stuck: its writes are
+    // waited for. Only a lock kept while the file stays as it was runs out.
+    using Clock = std::chrono::steady_clock;
+    const auto limit = Clock::now() + std::chrono::seconds(kFileLockWaitLimitSeconds);
+    auto deadline = Clock::now() + std::chrono::seconds(kFileLockWaitSeconds);
+    struct stat last {};
+    bool seen = ::stat(target.c_str(), &last) == 0;
     while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EINTR) continue;
-        if (error != EWOULDBLOCK || !wait || std::chrono::steady_clock::now() > deadline) {
+        const auto now = Clock::now();
+        if (error == EWOULDBLOCK && wait && now <= deadline) {
+            struct stat st {};
+            const bool present = ::stat(target.c_str(), &st) == 0;
+            if (present != seen || (present && (st.st_ino != last.st_ino || st.st_size != last.st_size ||
+                                                st.st_mtim.tv_sec != last.st_mtim.tv_sec ||
+                                                st.st_mtim.tv_nsec != last.st_mtim.tv_nsec))) {
+                deadline = std::min(limit, now + std::chrono::seconds(kFileLockWaitSeconds));
+                last = st;
+                seen = present;
+            }
+        }
+        if (error != EWOULDBLOCK || !wait || now > deadline) {
             if (error == EWOULDBLOCK && t_save.depth > 0) {
                 // Said once a save: its later writes do not wait and are not reported again.
                 if (t_save.waitRanOut) return;

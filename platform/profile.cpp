@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +111,7 @@ struct CachedProfile {
     FileReadResult state = FileReadResult::Missing;
     struct stat info {};
     bool trusted = false;
+    std::string data; // the bytes the copy was made of (of a file read whole)
     Profile profile;
 };
 
@@ -130,7 +133,10 @@ bool still_before(const struct stat& info, const timespec& readStart) {
 std::list<CachedProfile> g_profileCache; // most recently used first
 constexpr size_t kCachedProfiles = 4;
 
-CachedProfile read_profile(const char* fileName, const struct stat& seen) {
+// previous is what the file held at an earlier read, if anything: when the file holds the same bytes again
+// (one that was written moments ago cannot be trusted yet, and is read at every call), its copy is kept
+// rather than made again.
+CachedProfile read_profile(const char* fileName, const struct stat& seen, CachedProfile* previous) {
     CachedProfile entry;
     entry.path = fileName;
     timespec readStart;
@@ -138,7 +144,14 @@ CachedProfile read_profile(const char* fileName, const struct stat& seen) {
     std::string data;
     entry.state = ReadRegularFile(fileName, kProfileMaxBytes, &data, &entry.info);
     switch (entry.state) {
-    case FileReadResult::Ok: break;
+    case FileReadResult::Ok:
+        if (previous && previous->state == FileReadResult::Ok && previous->data == data) {
+            entry.profile = std::move(previous->profile);
+            entry.data = std::move(previous->data);
+            entry.trusted = still_before(entry.info, readStart);
+            return entry;
+        }
+        break;
     case FileReadResult::Missing: return entry;
     case FileReadResult::TooLarge: {
         // A cut line is not read as a shorter one.
@@ -159,6 +172,7 @@ CachedProfile read_profile(const char* fileName, const struct stat& seen) {
         break;
     }
     parse_profile(data, fileName, &entry.profile);
+    if (entry.state == FileReadResult::Ok) entry.data = std::move(data);
     entry.trusted = still_before(entry.info, readStart);
     return entry;
 }
@@ -173,16 +187,18 @@ CachedProfile& current_profile(const char* fileName) {
         missing.path = fileName;
         return missing;
     }
+    CachedProfile previous;
     for (auto it = g_profileCache.begin(); it != g_profileCache.end(); ++it) {
         if (it->path != fileName) continue;
         if (it->trusted && same_file(it->info, seen)) {
             g_profileCache.splice(g_profileCache.begin(), g_profileCache, it);
             return g_profileCache.front();
         }
+        previous = std::move(*it);
         g_profileCache.erase(it);
         break;
     }
-    g_profileCache.push_front(read_profile(fileName, seen));
+    g_profileCache.push_front(read_profile(fileName, seen, &previous));
     if (g_profileCache.size() > kCachedProfiles) g_profileCache.pop_back();
     return g_profileCache.front();
 }
@@ -191,16 +207,59 @@ void forget_profile(const std::string& fileName) {
     g_profileCache.remove_if([&](const CachedProfile& entry) { return entry.path == fileName; });
 }
 
-// Writes the changed copy to the file. The copy is dropped: the next call reads back what the file holds.
+// A fault of a profile that stays until someone mends it (too large, read-only, not readable whole): every
+// save of it fails the same way, so the log and the user are told once a run, the user with userText.
+void note_lasting_fault(const std::string& path, const char* kind, const std::string& logText,
+                        const std::string& userText) {
+    static std::vector<std::string> told;
+    const std::string fault = std::string(kind) + ":" + path;
+    if (std::find(told.begin(), told.end(), fault) != told.end()) {
+        NoteSettingsSaveFailure(std::string());
+        return;
+    }
+    told.push_back(fault);
+    if (!logText.empty()) ReportDiagnostic("%s", logText.c_str());
+    NoteSettingsSaveFailure(userText);
+}
+
+// Writes the changed copy to the file; false, with a line in the log, when the file was not replaced. A
+// profile is never written larger than what a read takes in, so what is saved is read back whole.
 bool save_profile(CachedProfile& entry) {
     std::string out;
     for (const Line& line : entry.profile.lines) {
         out += line.text;
         out += '\n';
     }
-    const std::string path = entry.path;
-    forget_profile(path);
-    return WriteFileAtomically(path, out);
+    CachedProfile saved;
+    saved.path = entry.path;
+    saved.profile = std::move(entry.profile);
+    forget_profile(saved.path);
+    if (out.size() > kProfileMaxBytes) {
+        note_lasting_fault(saved.path, "size",
+                           "Profile \"" + saved.path + "\" would grow to " + std::to_string(out.size()) +
+                               " bytes, beyond the " + std::to_string(kProfileMaxBytes) +
+                               " that are read back: it is not written, and the settings are not saved",
+                           "The settings could not be saved: the profile \"" + saved.path +
+                               "\" would grow beyond " + std::to_string(kProfileMaxBytes >> 20) +
+                               " MB, more than the program reads back. It is left as it was.");
+        return false;
+    }
+    if (!WriteFileAtomically(saved.path, out)) {
+        const std::string reason = std::strerror(errno);
+        ReportDiagnostic("Profile \"%s\" could not be written (%s): the settings are not saved",
+                         saved.path.c_str(), reason.c_str());
+        NoteSettingsSaveFailure("The settings could not be saved to \"" + saved.path + "\": " + reason + ".");
+        return false;
+    }
+    // The copy is what the file holds now. Written a moment ago, it is not trusted yet; a read that finds
+    // these bytes keeps it instead of making it again.
+    if (::stat(saved.path.c_str(), &saved.info) == 0) {
+        saved.state = FileReadResult::Ok;
+        saved.data = std::move(out);
+        g_profileCache.push_front(std::move(saved));
+        if (g_profileCache.size() > kCachedProfiles) g_profileCache.pop_back();
+    }
+    return true;
 }
 
 // A file without write permission is read-only, as on Windows, whoever runs the program.
@@ -288,6 +347,41 @@ std::mutex g_profileMutex;
 
 std::string g_appProfileName;
 
+// A change of a profile's copy: true when it changed it.
+using Edit = std::function<bool(Profile&)>;
+
+// The writes of the open save to one file, made on the file at the save's end.
+struct PendingFile {
+    std::string path;
+    bool createFolder = false; // a write of them may make the file's folder (a removal does not)
+    std::vector<Edit> edits;
+    // The copy that reads during the save see: the file as it was when first read, with the edits made.
+    bool hasCopy = false;
+    size_t madeEdits = 0;
+    Profile copy;
+};
+
+thread_local std::vector<PendingFile> t_pending;
+
+PendingFile* find_pending(const char* fileName) {
+    for (PendingFile& file : t_pending)
+        if (file.path == fileName) return &file;
+    return nullptr;
+}
+
+// The profile a read sees: the file, with the writes of this thread's open save made on it.
+const Profile& readable_profile(const char* fileName) {
+    PendingFile* file = find_pending(fileName);
+    if (!file) return current_profile(fileName).profile;
+    if (!file->hasCopy) {
+        file->copy = current_profile(fileName).profile;
+        file->hasCopy = true;
+    }
+    for (; file->madeEdits < file->edits.size(); ++file->madeEdits)
+        file->edits[file->madeEdits](file->copy);
+    return file->copy;
+}
+
 } // namespace
 
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* buffer,
@@ -295,7 +389,7 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
     if (!buffer || size == 0) return 0;
     if (!fileName || !*fileName) return copy_text(default_text(defaultValue), buffer, size);
     std::lock_guard<std::mutex> lock(g_profileMutex);
-    const Profile& p = current_profile(fileName).profile;
+    const Profile& p = readable_profile(fileName);
     if (!section) {
         std::vector<std::string> names;
         for (const Line& line : p.lines) {
@@ -335,13 +429,11 @@ UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValu
 }
 
 namespace {
-std::vector<std::string> section_lines(const char* section, const char* fileName) {
+// The "key=value" lines of the first section of that name, as a section read gives them.
+std::vector<std::string> section_entries(const Profile& p, const std::string& sectionName) {
     std::vector<std::string> entries;
-    if (!section || !fileName || !*fileName) return entries;
-    std::lock_guard<std::mutex> lock(g_profileMutex);
-    const Profile& p = current_profile(fileName).profile;
     SectionRange range;
-    if (find_section(p, trim(section), 0, &range)) {
+    if (find_section(p, sectionName, 0, &range)) {
         for (size_t i = range.begin; i < range.end; ++i) {
             const Line& line = p.lines[i];
             if (line.kind != LineKind::Entry) continue;
@@ -349,6 +441,12 @@ std::vector<std::string> section_lines(const char* section, const char* fileName
         }
     }
     return entries;
+}
+
+std::vector<std::string> section_lines(const char* section, const char* fileName) {
+    if (!section || !fileName || !*fileName) return {};
+    std::lock_guard<std::mutex> lock(g_profileMutex);
+    return section_entries(readable_profile(fileName), trim(section));
 }
 } // namespace
 
@@ -414,16 +512,128 @@ bool put_value(Profile& p, const std::string& sectionName, const std::string& ke
     return true;
 }
 
+// Removes every section of that name; false when there was none.
+bool remove_section(Profile& p, const std::string& sectionName) {
+    SectionRange range;
+    bool found = find_section(p, sectionName, 0, &range);
+    if (!found) return false;
+    while (found) {
+        p.lines.erase(p.lines.begin() + static_cast<long>(range.header),
+                      p.lines.begin() + static_cast<long>(range.end));
+        found = find_section(p, sectionName, range.header, &range);
+    }
+    return true;
+}
+
+bool remove_key(Profile& p, const std::string& sectionName, const std::string& keyName) {
+    SectionRange range;
+    size_t index = 0;
+    if (!find_section(p, sectionName, 0, &range) || !find_key(p, range, keyName, &index)) return false;
+    p.lines.erase(p.lines.begin() + static_cast<long>(index));
+    return true;
+}
+
+// The entry lines of a section's replacement: each item cut at a line break, those that would not read
+// back as an entry left out.
+std::vector<Line> entry_lines(const std::vector<std::string>& items) {
+    std::vector<Line> lines;
+    for (const std::string& item : items) {
+        Line line;
+        line.text = item.substr(0, item.find_first_of(std::string("\n\0", 2)));
+        classify(&line);
+        if (line.kind == LineKind::Entry) lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// Replaces the lines of the first section of that name (adding it when missing); false when they were
+// those lines already.
+bool replace_section(Profile& p, const std::string& sectionName, std::vector<Line> lines) {
+    if (p.crlf)
+        for (Line& line : lines)
+            line.text += '\r';
+    SectionRange range;
+    if (find_section(p, sectionName, 0, &range)) {
+        // The blank lines that part the section from the next one stay in place.
+        size_t end = range.end;
+        while (end > range.begin && p.lines[end - 1].kind == LineKind::Blank)
+            --end;
+        auto first = p.lines.begin() + static_cast<long>(range.begin);
+        auto last = p.lines.begin() + static_cast<long>(end);
+        if (std::equal(first, last, lines.begin(), lines.end(),
+                       [](const Line& a, const Line& b) { return a.text == b.text; }))
+            return false;
+        p.lines.erase(first, last);
+        p.lines.insert(p.lines.begin() + static_cast<long>(range.begin),
+                       std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+        return true;
+    }
+    append_section_header(p, sectionName);
+    p.lines.insert(p.lines.end(), std::make_move_iterator(lines.begin()),
+                   std::make_move_iterator(lines.end()));
+    return true;
+}
+
 // The kept copy of a profile that may be written, or null (a read-only file, or one not read whole).
 CachedProfile* writable_profile(const char* fileName) {
     CachedProfile& entry = current_profile(fileName);
     // Writing what was not read whole would lose the rest; a read-only file is left as it is.
-    if (entry.state != FileReadResult::Ok && entry.state != FileReadResult::Missing) return nullptr;
-    if (entry.state == FileReadResult::Ok && is_read_only(fileName)) return nullptr;
+    if (entry.state != FileReadResult::Ok && entry.state != FileReadResult::Missing) {
+        // Its read said so in the log.
+        note_lasting_fault(entry.path, "read", std::string(),
+                           "The settings could not be saved: the profile \"" + entry.path +
+                               "\" cannot be read whole, and it is left as it was.");
+        return nullptr;
+    }
+    if (entry.state == FileReadResult::Ok && is_read_only(fileName)) {
+        note_lasting_fault(entry.path, "read-only",
+                           "Profile \"" + entry.path + "\" is read-only: the settings are not saved to it",
+                           "The settings could not be saved: the profile \"" + entry.path +
+                               "\" is read-only.");
+        return nullptr;
+    }
     return &entry;
 }
 
+// Makes the edits on the file, under its folder lock, in one replacement; true when the file holds them.
+bool edit_file(const std::string& path, bool createFolder, const std::vector<Edit>& edits) {
+    // Removing from a file whose folder does not exist changes nothing, and makes no folder.
+    FolderWriteLock writeLock(path, createFolder, "Profile");
+    if (!writeLock.exists()) return true;
+    CachedProfile* entry = writable_profile(path.c_str());
+    if (!entry) return false;
+    bool changed = false;
+    for (const Edit& edit : edits)
+        changed = edit(entry->profile) || changed;
+    return !changed || save_profile(*entry);
+}
+
+// A write: made at once, or, while a save is open, collected for its end. A file that may not be written
+// refuses the write at once in either case. Call with g_profileMutex held.
+bool write_profile(const char* fileName, bool createFolder, Edit edit) {
+    if (!SettingsSaveOpen()) return edit_file(fileName, createFolder, {std::move(edit)});
+    PendingFile* file = find_pending(fileName);
+    if (!file) {
+        struct stat st;
+        if (::stat(fileName, &st) == 0 && !writable_profile(fileName)) return false;
+        t_pending.emplace_back();
+        file = &t_pending.back();
+        file->path = fileName;
+    }
+    file->createFolder = file->createFolder || createFolder;
+    file->edits.push_back(std::move(edit));
+    return true;
+}
+
 } // namespace
+
+void CommitCollectedProfileWrites() {
+    std::lock_guard<std::mutex> lock(g_profileMutex);
+    std::vector<PendingFile> files;
+    files.swap(t_pending);
+    for (const PendingFile& file : files)
+        edit_file(file.path, file.createFolder, file.edits);
+}
 
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* fileName) {
@@ -439,96 +649,67 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     const std::string keyName = key ? trim(key) : std::string();
     if (!writable_names(sectionName, keyName)) return FALSE;
 
+    Edit edit;
+    if (key && value)
+        edit = [sectionName, keyName, text = std::string(value)](Profile& p) {
+            return put_value(p, sectionName, keyName, text.c_str());
+        };
+    else if (key)
+        edit = [sectionName, keyName](Profile& p) { return remove_key(p, sectionName, keyName); };
+    else
+        edit = [sectionName](Profile& p) { return remove_section(p, sectionName); };
     std::lock_guard<std::mutex> lock(g_profileMutex);
-    // Removing from a file whose folder does not exist changes nothing, and makes no folder.
-    FolderWriteLock writeLock(fileName, key && value, "Profile");
-    if (!writeLock.exists()) return TRUE;
-    CachedProfile* entry = writable_profile(fileName);
-    if (!entry) return FALSE;
-    Profile& p = entry->profile;
-
-    if (key && value) return put_value(p, sectionName, keyName, value) ? save_profile(*entry) : TRUE;
-
-    SectionRange range;
-    bool found = find_section(p, sectionName, 0, &range);
-    if (!key) {
-        if (!found) return TRUE;
-        while (found) {
-            p.lines.erase(p.lines.begin() + static_cast<long>(range.header),
-                          p.lines.begin() + static_cast<long>(range.end));
-            found = find_section(p, sectionName, range.header, &range);
-        }
-        return save_profile(*entry);
-    }
-    size_t index = 0;
-    const Line* existing = found ? find_key(p, range, keyName, &index) : nullptr;
-    if (!existing) return TRUE;
-    p.lines.erase(p.lines.begin() + static_cast<long>(index));
-    return save_profile(*entry);
+    return write_profile(fileName, key && value, std::move(edit)) ? TRUE : FALSE;
 }
 
 int WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, const char* fileName) {
     if (!fileName || !*fileName) return -1;
     if (writes.empty()) return 0;
-    std::lock_guard<std::mutex> lock(g_profileMutex);
-    FolderWriteLock writeLock(fileName, true, "Profile");
-    CachedProfile* entry = writable_profile(fileName);
-    if (!entry) return -1;
-    int accepted = 0;
-    bool changed = false;
+    auto taken = std::make_shared<std::vector<ProfileWrite>>();
     for (const ProfileWrite& write : writes) {
-        const std::string sectionName = trim(write.section);
-        const std::string keyName = trim(write.key);
-        if (!writable_names(sectionName, keyName)) continue;
-        if (put_value(entry->profile, sectionName, keyName, write.value.c_str())) changed = true;
-        ++accepted;
+        ProfileWrite trimmed{trim(write.section), trim(write.key), write.value};
+        if (writable_names(trimmed.section, trimmed.key)) taken->push_back(std::move(trimmed));
     }
-    if (changed && !save_profile(*entry)) return -1;
-    return accepted;
+    const int accepted = static_cast<int>(taken->size());
+    auto edit = [taken](Profile& p) {
+        bool changed = false;
+        for (const ProfileWrite& write : *taken)
+            changed = put_value(p, write.section, write.key, write.value.c_str()) || changed;
+        return changed;
+    };
+    std::lock_guard<std::mutex> lock(g_profileMutex);
+    return write_profile(fileName, true, edit) ? accepted : -1;
 }
 
 BOOL WritePrivateProfileSectionA(const char* section, const char* data, const char* fileName) {
     if (!section || !data || !fileName || !*fileName) return FALSE;
     const std::string sectionName = trim(section);
     if (!writable_names(sectionName, std::string())) return FALSE;
-    std::vector<Line> lines;
-    for (const char* item = data; *item; item += std::strlen(item) + 1) {
-        Line line;
-        line.text = item;
-        size_t lineBreak = line.text.find('\n');
-        if (lineBreak != std::string::npos) line.text.erase(lineBreak);
-        classify(&line);
-        if (line.kind == LineKind::Entry) lines.push_back(std::move(line));
-    }
-
+    std::vector<std::string> items;
+    for (const char* item = data; *item; item += std::strlen(item) + 1)
+        items.push_back(item);
     std::lock_guard<std::mutex> lock(g_profileMutex);
-    FolderWriteLock writeLock(fileName, true, "Profile");
-    CachedProfile* entry = writable_profile(fileName);
-    if (!entry) return FALSE;
-    Profile& p = entry->profile;
-    if (p.crlf)
-        for (Line& line : lines)
-            line.text += '\r';
-    SectionRange range;
-    if (find_section(p, sectionName, 0, &range)) {
-        // The blank lines that part the section from the next one stay in place.
-        size_t end = range.end;
-        while (end > range.begin && p.lines[end - 1].kind == LineKind::Blank)
-            --end;
-        auto first = p.lines.begin() + static_cast<long>(range.begin);
-        auto last = p.lines.begin() + static_cast<long>(end);
-        if (std::equal(first, last, lines.begin(), lines.end(),
-                       [](const Line& a, const Line& b) { return a.text == b.text; }))
-            return TRUE;
-        p.lines.erase(first, last);
-        p.lines.insert(p.lines.begin() + static_cast<long>(range.begin),
-                       std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-        return save_profile(*entry);
-    }
-    append_section_header(p, sectionName);
-    p.lines.insert(p.lines.end(), std::make_move_iterator(lines.begin()),
-                   std::make_move_iterator(lines.end()));
-    return save_profile(*entry);
+    return write_profile(fileName, true,
+                         [sectionName, lines = entry_lines(items)](Profile& p) {
+                             return replace_section(p, sectionName, lines);
+                         })
+               ? TRUE
+               : FALSE;
+}
+
+BOOL EditAppProfileSection(const char* section, std::function<void(std::vector<std::string>*)> edit) {
+    if (!section || g_appProfileName.empty()) return FALSE;
+    const std::string sectionName = trim(section);
+    if (!writable_names(sectionName, std::string())) return FALSE;
+    std::lock_guard<std::mutex> lock(g_profileMutex);
+    return write_profile(g_appProfileName.c_str(), true,
+                         [sectionName, edit = std::move(edit)](Profile& p) {
+                             std::vector<std::string> items = section_entries(p, sectionName);
+                             edit(&items);
+                             return replace_section(p, sectionName, entry_lines(items));
+                         })
+               ? TRUE
+               : FALSE;
 }
 
 void SetAppProfileName(const std::string& fileName) {

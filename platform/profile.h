@@ -11,6 +11,7 @@
 #include "file_lock.h"
 #include "wintypes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,3 +63,10 @@ int WriteAppProfileStrings(const std::vector<ProfileWrite>& writes);
 // terminator that the file held); and its replacement by such lines in one write.
 std::vector<std::string> GetAppProfileSection(const char* section);
 BOOL WriteAppProfileSection(const char* section, const std::vector<std::string>& lines);
+// Reads the section's lines, lets edit change them and writes them back as WriteAppProfileSection does,
+// all under one hold of the lock, so that what another copy wrote to the section meanwhile is what edit
+// sees and keeps. In a save scope this happens at the scope's end: what edit reads must live until then.
+BOOL EditAppProfileSection(const char* section, std::function<void(std::vector<std::string>*)> edit);
+
+// The end of the outermost SettingsSaveScope: the profile writes it collected on this thread are made.
+void CommitCollectedProfileWrites();

@@ -280,24 +280,24 @@ void LoadWebLinkSettings(CLinkTreeProfile* globalLinks, CLinkTreeProfile* userLi
 }
 
 void SaveWebLinkSettings(CLinkTreeProfile* globalLinks, CLinkTreeProfile* userLinks, int visible) {
-    SettingsSaveScope save;
-    // The whole section in one write: thousands of links are one replacement of the file, and a crash
-    // leaves the old section or the new one.
-    std::vector<std::string> lines = GetAppProfileSection(kWebLinks);
-    const std::string visibleLine = "Visible=" + std::to_string(visible);
-    bool placed = false;
-    for (std::string& line : lines) {
-        if (SameTextIgnoringCase(line.substr(0, line.find('=')), "Visible")) {
-            line = visibleLine;
-            placed = true;
-            break;
+    // The whole section in one write, read and written under one lock: thousands of links are one
+    // replacement of the file, a crash leaves the old section or the new one, and what another copy wrote
+    // to the section's other keys (DisableWebLinksView) stays.
+    EditAppProfileSection(kWebLinks, [globalLinks, userLinks, visible](std::vector<std::string>* lines) {
+        const std::string visibleLine = "Visible=" + std::to_string(visible);
+        bool placed = false;
+        for (std::string& line : *lines) {
+            if (SameTextIgnoringCase(line.substr(0, line.find('=')), "Visible")) {
+                line = visibleLine;
+                placed = true;
+                break;
+            }
         }
-    }
-    if (!placed) lines.push_back(visibleLine);
-    if (globalLinks) globalLinks->ReplaceProfileLines("NumGlobalLinks", "GlobalLink", nullptr, &lines);
-    if (userLinks)
-        userLinks->ReplaceProfileLines("NumUserLinks", "UserLink", "DisableWebLinksConfig", &lines);
-    WriteAppProfileSection(kWebLinks, lines);
+        if (!placed) lines->push_back(visibleLine);
+        if (globalLinks) globalLinks->ReplaceProfileLines("NumGlobalLinks", "GlobalLink", nullptr, lines);
+        if (userLinks)
+            userLinks->ReplaceProfileLines("NumUserLinks", "UserLink", "DisableWebLinksConfig", lines);
+    });
 }
 
 void LoadToolBarSettings() {

@@ -48,6 +48,7 @@ void SaveSettings(const CVardaAppSettings& app);
 void LoadCentralizedSettingsUrl(CVardaAppSettings& app);
 void LoadWebLinkSettings(CLinkTreeProfile* globalLinks, CLinkTreeProfile* userLinks, int* visible,
                          int* disabled);
+// The roots are read when the section is written: at once, or in a save scope at its end.
 void SaveWebLinkSettings(CLinkTreeProfile* globalLinks, CLinkTreeProfile* userLinks, int visible);
 void LoadToolBarSettings();
 void SaveToolBarSettings();

@@ -283,9 +283,11 @@ void CWebLinkNode::LoadFromProfile(const char* section, const char* countKey, co
 int CWebLinkNode::SaveToProfile(const char* section, const char* countKey, const char* entryPrefix,
                                 const char* flagKey) {
     if (!present(section) || !present(countKey) || !present(entryPrefix)) return 0;
-    std::vector<std::string> lines = GetAppProfileSection(section);
-    ReplaceProfileLines(countKey, entryPrefix, flagKey, &lines);
-    return WriteAppProfileSection(section, lines);
+    const std::string count = countKey, prefix = entryPrefix, flag = flagKey ? flagKey : "";
+    return EditAppProfileSection(
+        section, [this, count, prefix, flag, flagKey](std::vector<std::string>* lines) {
+            ReplaceProfileLines(count.c_str(), prefix.c_str(), flagKey ? flag.c_str() : nullptr, lines);
+        });
 }
 
 void CWebLinkNode::ReplaceProfileLines(const char* countKey, const char* entryPrefix, const char* flagKey,

@@ -99,7 +99,8 @@ class CWebLinkNode : public CTreeNode, public CLinkTreeProfile {
     // Reads the section once, however many entries it holds.
     void LoadFromProfile(const char* section, const char* countKey, const char* entryPrefix,
                          const char* flagKey) override;
-    // Writes the root's keys into the section in one replacement of the profile.
+    // Writes the root's keys into the section in one replacement of the profile, reading the section's
+    // other keys under the same lock (in a save scope, at its end: the root must live until then).
     int SaveToProfile(const char* section, const char* countKey, const char* entryPrefix,
                       const char* flagKey);
     void ReplaceProfileLines(const char* countKey, const char* entryPrefix, const char* flagKey,

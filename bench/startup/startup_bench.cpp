@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -46,33 +47,54 @@ struct PaintWatch : QObject {
     }
 };
 
-// A profile that has grown to many megabytes (here padded with a section of its own) must not hold up the
-// first window: paddingBytes 0 is the ordinary start.
-void start_up_to_first_paint(benchmark::State& state, size_t paddingBytes) {
+// What the profile holds beyond the program's own settings.
+enum class Padding {
+    None,
+    OneLargeSection,         // a profile that has grown to many megabytes, in one section of its own
+    HundredThousandSections, // 1.3 MB in 100,000 small sections, as other programs' or old sessions' leave
+};
+
+void pad_profile(const std::string& profile, Padding padding) {
+    std::ofstream out(profile, std::ios::binary | std::ios::app);
+    if (padding == Padding::OneLargeSection) {
+        out << "\n[Padding]\n";
+        const std::string line = "p=" + std::string(98, 'x') + "\n";
+        for (size_t written = 0; written < (20u << 20); written += line.size())
+            out << line;
+    } else if (padding == Padding::HundredThousandSections) {
+        for (int n = 0; n < 100000; ++n)
+            out << "[Host" << n << "]\nk=" << n << "\n";
+    }
+}
+
+// Start-up to the first painted frame (timed when what is Start), then the close of the main frame with its
+// saves (timed when what is Close). The profile must not hold up either.
+enum class Timed { Start, Close };
+
+void start_and_close(benchmark::State& state, Padding padding, Timed timed, bool settled = true) {
     std::string argv0 = "qvauth";
     char* argv[] = {argv0.data()};
     for (auto _ : state) {
         state.PauseTiming();
         World world;
-        const std::string profile = world.Path("config") + "/qvauth/startup_bench.ini";
+        // The program's default profile: its own name with ".ini".
+        const std::string profile =
+            world.Path("config") + "/qvauth/" +
+            QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString() + ".ini";
         world.NoSplash(profile);
-        if (paddingBytes) {
-            std::ofstream out(profile, std::ios::binary | std::ios::app);
-            out << "\n[Padding]\n";
-            const std::string line = "p=" + std::string(98, 'x') + "\n";
-            for (size_t written = 0; written < paddingBytes; written += line.size())
-                out << line;
-            out.close();
-            // At start-up the profile was written by an earlier run, not a moment ago: a file changed within
-            // the last two seconds is read again by every call, as its times cannot yet tell a change.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        if (padding != Padding::None) {
+            pad_profile(profile, padding);
+            // Mostly the profile was written by an earlier run, not a moment ago: a file changed within the
+            // last two seconds is read again by every call, as its times cannot yet tell a change. A start
+            // just after a close (settled false) finds it so.
+            if (settled) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         }
         theApp.SetCommandLine(1, argv);
         PaintWatch watch;
         theApp.m_onStartupStep = [&](int step) {
             if (step == 11) theApp.m_pMainWnd->installEventFilter(&watch);
         };
-        state.ResumeTiming();
+        if (timed == Timed::Start) state.ResumeTiming();
 
         if (!theApp.InitInstance()) {
             state.SkipWithError("start-up failed");
@@ -83,8 +105,11 @@ void start_up_to_first_paint(benchmark::State& state, size_t paddingBytes) {
         while (!watch.painted && guard.elapsed() < 5000)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
 
-        state.PauseTiming();
+        if (timed == Timed::Start) state.PauseTiming();
         theApp.m_onStartupStep = nullptr;
+        if (timed == Timed::Close) state.ResumeTiming();
+        theApp.m_pMainWnd->close();
+        if (timed == Timed::Close) state.PauseTiming();
         delete theApp.m_pMainWnd;
         theApp.m_pMainWnd = nullptr;
         theApp.ExitInstance();
@@ -94,14 +119,29 @@ void start_up_to_first_paint(benchmark::State& state, size_t paddingBytes) {
 }
 
 void BM_StartUpToFirstPaintedFrame(benchmark::State& state) {
-    start_up_to_first_paint(state, 0);
+    start_and_close(state, Padding::None, Timed::Start);
 }
 BENCHMARK(BM_StartUpToFirstPaintedFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_StartUpWithA20MBProfile(benchmark::State& state) {
-    start_up_to_first_paint(state, 20u << 20);
+    start_and_close(state, Padding::OneLargeSection, Timed::Start);
 }
 BENCHMARK(BM_StartUpWithA20MBProfile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StartUpWith100000Sections(benchmark::State& state) {
+    start_and_close(state, Padding::HundredThousandSections, Timed::Start, state.range(0) != 0);
+}
+BENCHMARK(BM_StartUpWith100000Sections)
+    ->ArgName("settled")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void BM_CloseWith100000Sections(benchmark::State& state) {
+    start_and_close(state, Padding::HundredThousandSections, Timed::Close);
+}
+BENCHMARK(BM_CloseWith100000Sections)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 long resident_kib(qint64 pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

@@ -1,6 +1,7 @@
 #include "dlg_config_all.h"
 
 #include "color_pages.h"
+#include "file_lock.h"
 #include "font_page.h"
 #include "gui_help.h"
 #include "gui_messagebox.h"
@@ -217,7 +218,9 @@ void CDlgConfigAll::OnOK() {
     if (m_pFontPage) values.font = m_pFontPage->m_logFont;
     if (m_pColorsPage) values.colors = m_pColorsPage->m_wndColorList->m_rows;
     if (m_pMiscPage) values.misc = m_pMiscPage->Values();
+    SettingsSaveScope save;
     ApplyConfigOptions(values, *m_host);
+    EndSaveTellingUser(save);
     QDialog::accept();
 }
 

@@ -1,5 +1,8 @@
 #include "option_pages.h"
 
+#include "file_lock.h"
+#include "gui_messagebox.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -204,5 +207,7 @@ void RunTovOptions(COptionsHost& host, QWidget* parent) {
     CDlgTovOpt dialog(parent);
     dialog.Load(LoadTovOptions(host.Settings()));
     if (dialog.DoModal() != QDialog::Accepted) return;
+    SettingsSaveScope save;
     ApplyTovOptions(dialog.Values(), host);
+    EndSaveTellingUser(save);
 }

@@ -5,6 +5,7 @@
 
 #include "color_pages.h"
 #include "dlg_config_all.h"
+#include "full_disk.h"
 #include "font_page.h"
 #include "hires_toolbar.h"
 #include "ibm3270_fixture.h"
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+
+#include <fstream>
 
 namespace {
 
@@ -156,6 +159,26 @@ TEST_F(Options, FontOnlyChangeSavesTheFontAndRaisesTheGeneration) {
     EXPECT_EQ(ProfileValue("Settings", "Font"),
               std::to_string(PointsToPixels(12, g_logPixelsY)) + ",0,0,0,0,1,");
     EXPECT_EQ(theApp.m_attrFore[0], normal);
+}
+
+// OK of Configure Options on a full disk: the values take effect, the old profile stays whole, and a box
+// over the dialog says that the settings were not saved.
+TEST_F(Options, ConfigureOkOntoAFullDiskSaysTheSettingsWereNotSaved) {
+    PadPast(Profile(), 64 << 10);
+    const std::string before = ProfileValue("Settings", "ScreenRows");
+    CDlgConfigAll::SetRunner([&](CDlgConfigAll* dialog) {
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        return dialog->result();
+    });
+    boxes.clear();
+    {
+        FullDisk full(64 << 10);
+        EXPECT_TRUE(Frame()->Router()->Dispatch(ID_CONFIGURE));
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.toStdString().find("could not be saved"), std::string::npos)
+        << boxes[0].text.toStdString();
+    EXPECT_EQ(ProfileValue("Settings", "ScreenRows"), before);
 }
 
 } // namespace

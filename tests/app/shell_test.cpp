@@ -3,7 +3,9 @@
 #include "shell_fixture.h"
 
 #include "about_dialog.h"
+#include "captured_diagnostics.h"
 #include "engine.h"
+#include "full_disk.h"
 #include "gui_instance.h"
 #include "http_test_server.h"
 #include "launch_file.h"
@@ -20,6 +22,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -425,6 +428,46 @@ TEST_F(ShellTest, TerminationAndLogoutSaveLikeExit) {
         EXPECT_NE(ProfileValue("Settings", "WindowPos"), "<none>") << how;
         EXPECT_NE(ProfileValue("ToolBars", "UseLargeIcons"), "<none>") << how;
         EXPECT_TRUE(boxes.empty()) << how;
+    }
+}
+
+// A save onto a full disk keeps the old profile whole and says so: File > Exit in a box and in the log, the
+// end of the desktop session in the log alone, so that nothing holds up the logout.
+TEST_F(ShellTest, ASaveOntoAFullDiskIsToldToTheUserAndTheLog) {
+    CapturedDiagnostics diagnostics; // what reaches the log
+    PadPast(Profile(), 64 << 10);
+    for (const char* how : {"exit", "logout"}) {
+        SCOPED_TRACE(how);
+        boxes.clear();
+        ASSERT_TRUE(Start());
+        SetProfile("Settings", "WindowPos", nullptr);
+        QFile file(QString::fromStdString(Profile()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        const int loggedBefore = diagnostics.Count("could not be written");
+        QPointer<CMainFrame> frame = Frame();
+        {
+            FullDisk full(64 << 10);
+            if (std::strcmp(how, "exit") == 0)
+                frame->close();
+            else
+                theApp.EndSession();
+            ASSERT_TRUE(WaitUntil([&] { return frame.isNull(); })) << "the frame closed";
+        }
+        theApp.m_pMainWnd = nullptr;
+        theApp.ExitInstance();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before) << "the old profile did not stay whole";
+        file.close();
+        EXPECT_EQ(diagnostics.Count("could not be written"), loggedBefore + 1);
+        if (std::strcmp(how, "exit") == 0) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.toStdString().find("could not be saved"), std::string::npos)
+                << boxes[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "session_fixture.h"
 
 #include "default_connections.h"
+#include "full_disk.h"
 #include "resources.h"
 #include "screen_print.h"
 #include "selection.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <utility>
 
@@ -468,6 +470,28 @@ TEST_F(ViewCommands, SetAndDeleteDefaultConnections) {
     EXPECT_TRUE(HasBox(kDefaultConnsDeletedText, "VESK Authoring Tool"));
     for (int n = 1; n <= DEFAULT_CONN_ROWS; ++n)
         EXPECT_EQ(ProfileValue("Default Connections", DefaultConnKey(n).c_str()), "") << n;
+}
+
+// On a full disk the connections are not saved, and the box says so instead of saying they were.
+TEST_F(ViewCommands, DefaultConnectionsOntoAFullDiskAreNotSaidToBeSaved) {
+    TestHost host;
+    CVardaView* t27 = OpenT27(host);
+    ASSERT_TRUE(t27) << host.scriptError();
+    PadPast(Profile(), 64 << 10);
+    const std::string before = ProfileValue("Default Connections", DefaultConnKey(t27->m_slot).c_str());
+    for (UINT command : {ID_SET_DEFAULT_CONNECTIONS, ID_DELETE_DEFAULT_CONNECTIONS}) {
+        SCOPED_TRACE(command);
+        boxes.clear();
+        {
+            FullDisk full(64 << 10);
+            ASSERT_TRUE(Dispatch(command));
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.toStdString().find("could not be saved"), std::string::npos)
+            << boxes[0].text.toStdString();
+        EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
+        EXPECT_EQ(ProfileValue("Default Connections", DefaultConnKey(t27->m_slot).c_str()), before);
+    }
 }
 
 // Start-up opens one session per valid row, in key order, without the New Connection dialog.

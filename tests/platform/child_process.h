@@ -96,10 +96,11 @@ inline bool RunCopiesAtOnce(int count, const std::function<bool(int copy)>& body
     return all;
 }
 
-// Another copy of the program that keeps a folder's lock until this object goes.
-class HeldFolderLock {
+// Another copy of the program that takes a folder's lock and, keeping it, runs body (whose result is its
+// exit code); the lock goes when body returns. The constructor returns once the lock is held.
+class LockHoldingCopy {
   public:
-    explicit HeldFolderLock(const std::string& folder) {
+    LockHoldingCopy(const std::string& folder, const std::function<int()>& body) {
         int ready[2];
         if (::pipe(ready) != 0) {
             ADD_FAILURE() << "no pipe";
@@ -111,9 +112,8 @@ class HeldFolderLock {
             ::close(ready[0]);
             int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
             char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-            if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
-            for (;;)
-                ::pause();
+            if (::write(ready[1], &ok, 1) != 1 || ok != 'y') ::_exit(100);
+            ::_exit(body());
         }
         ::close(ready[1]);
         char ok = 0;
@@ -121,15 +121,36 @@ class HeldFolderLock {
             ADD_FAILURE() << "the lock was not taken";
         ::close(ready[0]);
     }
-    ~HeldFolderLock() {
+    ~LockHoldingCopy() {
         if (m_pid <= 0) return;
         ::kill(m_pid, SIGKILL);
-        int status;
-        ::waitpid(m_pid, &status, 0);
+        Wait();
     }
-    HeldFolderLock(const HeldFolderLock&) = delete;
-    HeldFolderLock& operator=(const HeldFolderLock&) = delete;
+    LockHoldingCopy(const LockHoldingCopy&) = delete;
+    LockHoldingCopy& operator=(const LockHoldingCopy&) = delete;
+    // The copy's exit code once it has ended; -2 when it did not end by itself.
+    int Wait() {
+        if (m_pid <= 0) return -2;
+        int status = 0;
+        const pid_t done = ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    }
 
   private:
     pid_t m_pid = -1;
+};
+
+// Another copy of the program that keeps a folder's lock until this object goes.
+class HeldFolderLock {
+  public:
+    explicit HeldFolderLock(const std::string& folder)
+        : m_copy(folder, [] {
+              for (;;)
+                  ::pause();
+              return 0;
+          }) {}
+
+  private:
+    LockHoldingCopy m_copy;
 };

@@ -5,6 +5,7 @@
 #include "captured_diagnostics.h"
 #include "child_process.h"
 #include "device_nodes.h"
+#include "full_disk.h"
 #include "temp_profile.h"
 
 #include <gtest/gtest.h>
@@ -220,7 +221,7 @@ TEST_F(Profile, ReadsSeeEveryChangeOfTheFile) {
 
 TEST_F(Profile, TwoProcessesWritingOneProfileLoseNoWrite) {
     WriteText("[Common]\nkeep=1\n");
-    constexpr int kWriters = 2, kWrites = 150;
+    constexpr int kWriters = 2, kWrites = 400;
     const bool written = RunCopiesAtOnce(
         kWriters,
         [&](int w) {
@@ -243,6 +244,36 @@ TEST_F(Profile, TwoProcessesWritingOneProfileLoseNoWrite) {
         }
     EXPECT_EQ(missing, 0) << "of " << kWriters * kWrites << " writes";
     EXPECT_EQ(Get("Common", "keep"), "1");
+}
+
+// A copy that keeps the lock while it goes on changing the file is at work, not stuck: a write waits for
+// it, however long it takes, instead of going on without the lock after five seconds, when the copy's next
+// replacement of the file (made from what it holds, as its lock allows) would drop the write.
+TEST_F(Profile, AWriteWaitsForACopyThatKeepsTheLockWhileItWrites) {
+    WriteText("[S]\nstart=1\n");
+    const std::string folder = m_profile.Dir() + "/sub";
+    constexpr auto kHeld = std::chrono::seconds(7);
+    LockHoldingCopy holder(folder, [&] {
+        std::string content = ReadText();
+        const auto end = std::chrono::steady_clock::now() + kHeld;
+        for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+            content += "c" + std::to_string(i) + "=1\n";
+            const std::string next = folder + "/holder.new";
+            std::FILE* f = std::fopen(next.c_str(), "w");
+            if (!f || std::fputs(content.c_str(), f) < 0 || std::fclose(f) != 0) return 2;
+            if (std::rename(next.c_str(), m_file.c_str()) != 0) return 3;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return 0;
+    });
+    CapturedDiagnostics diagnostics;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "mine", "1", m_file.c_str()));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kHeld) << "the write did not wait for the copy";
+    EXPECT_EQ(holder.Wait(), 0);
+    EXPECT_EQ(Get("S", "mine"), "1") << "the write was lost";
+    EXPECT_EQ(Get("S", "c0"), "1");
+    EXPECT_FALSE(diagnostics.Holds("without its lock"));
 }
 
 TEST_F(Profile, BatchOfWritesEndsAsOneByOne) {
@@ -577,6 +608,111 @@ TEST_F(Profile, ASaveWaitsForAHeldLockOnce) {
         std::remove(m_file.c_str());
         std::remove((real + "/profile.ini").c_str());
     }
+}
+
+// A save scope collects its writes and replaces the file once, at its end, under one lock: reads in the
+// scope see the writes at once, the file holds none of them until the end, what another copy wrote to the
+// file meanwhile stays, and a crash in the middle leaves the old settings whole.
+TEST_F(Profile, ASaveScopeReplacesTheFileOnceAtItsEnd) {
+    const std::string before = "[S]\nA=1\n\n[T]\nX=1\n";
+    WriteText(before);
+    {
+        SettingsSaveScope save;
+        for (int i = 0; i < 40; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            EXPECT_TRUE(
+                WritePrivateProfileStringA("S", key.c_str(), std::to_string(i).c_str(), m_file.c_str()));
+        }
+        EXPECT_TRUE(
+            WritePrivateProfileSectionA("T", std::string("X=2\0Y=3\0\0", 10).c_str(), m_file.c_str()));
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "A", nullptr, m_file.c_str()));
+        EXPECT_EQ(WritePrivateProfileStrings({{"U", "b", "1"}}, m_file.c_str()), 1);
+        EXPECT_EQ(Get("S", "k39"), "39");
+        EXPECT_EQ(Get("T", "Y"), "3");
+        EXPECT_EQ(Get("S", "A"), "dflt");
+        EXPECT_EQ(Get("U", "b"), "1");
+        EXPECT_EQ(ReadText(), before) << "the file was written before the save's end";
+        // Another copy changes the file meanwhile.
+        WriteText("[S]\nA=1\n\n[T]\nX=1\n\n[Other]\nmine=1\n");
+        EXPECT_TRUE(save.Commit());
+        EXPECT_TRUE(save.FailureText().empty());
+    }
+    std::string expected = "[S]\n";
+    for (int i = 0; i < 40; ++i)
+        expected += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    expected += "\n[T]\nX=2\nY=3\n\n[Other]\nmine=1\n\n[U]\nb=1\n";
+    EXPECT_EQ(ReadText(), expected);
+
+    // A copy killed in the middle of its save.
+    WriteText(before);
+    EXPECT_EQ(RunInChild(
+                  [&] {
+                      SettingsSaveScope save;
+                      for (int i = 0; i < 20; ++i)
+                          WritePrivateProfileStringA("S", "k", std::to_string(i).c_str(), m_file.c_str());
+                      ::_exit(7);
+                      return 0;
+                  },
+                  std::chrono::seconds(60)),
+              7);
+    EXPECT_EQ(ReadText(), before) << "the killed save left part of its writes";
+}
+
+// What the program writes it reads back whole: a save that would take the profile past the size that a
+// read takes in is refused, the old file stays, and the log and the user are told once.
+TEST_F(Profile, AProfileAtItsSizeLimitIsNeverWrittenPastIt) {
+    constexpr size_t kLimit = 4u << 20;
+    std::string text = "[S]\nA=1\n[Pad]\n";
+    const std::string pad = "p=" + std::string(98, 'x') + "\n";
+    const std::string last = "[Last]\nk=end\n";
+    while (text.size() + pad.size() + last.size() <= kLimit)
+        text += pad;
+    text += std::string(kLimit - text.size() - last.size() - 1, ';') + "\n" + last;
+    ASSERT_EQ(text.size(), kLimit);
+    WriteText(text);
+    CapturedDiagnostics diagnostics;
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "2", m_file.c_str())) << "a change that keeps the size";
+    text.replace(text.find("A=1"), 3, "A=2");
+    EXPECT_EQ(ReadText(), text);
+    {
+        SettingsSaveScope save;
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "grown", std::string(100, 'g').c_str(), m_file.c_str()));
+        EXPECT_FALSE(save.Commit());
+        EXPECT_NE(save.FailureText().find("4 MB"), std::string::npos) << save.FailureText();
+    }
+    EXPECT_EQ(ReadText(), text) << "the old file did not stay";
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "grown", "1", m_file.c_str()));
+    {
+        SettingsSaveScope save;
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "grown", "2", m_file.c_str()));
+        EXPECT_FALSE(save.Commit());
+        EXPECT_EQ(save.FailureText(), "") << "the user was told a second time";
+    }
+    EXPECT_EQ(diagnostics.Count("would grow"), 1);
+    EXPECT_EQ(ReadText(), text);
+    EXPECT_EQ(Get("Last", "k"), "end") << "the profile is no longer read whole";
+}
+
+// A save onto a full disk keeps the old file whole and says so: in the log always, and to the user of a
+// save scope; a later save that fits is made.
+TEST_F(Profile, ASaveOntoAFullDiskFailsAndSaysSo) {
+    const std::string text = "[S]\nA=1\n[Pad]\np=" + std::string(8000, 'x') + "\n";
+    WriteText(text);
+    CapturedDiagnostics diagnostics;
+    {
+        FullDisk full(4096);
+        EXPECT_FALSE(WritePrivateProfileStringA("S", "A", "2", m_file.c_str()));
+        SettingsSaveScope save;
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "3", m_file.c_str()));
+        EXPECT_FALSE(save.Commit());
+        EXPECT_NE(save.FailureText().find("could not be saved"), std::string::npos) << save.FailureText();
+        EXPECT_NE(save.FailureText().find(m_file), std::string::npos) << save.FailureText();
+    }
+    EXPECT_EQ(diagnostics.Count("could not be written"), 2);
+    EXPECT_EQ(ReadText(), text);
+    EXPECT_EQ(Get("S", "A"), "1");
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "4", m_file.c_str())) << "room again";
+    EXPECT_EQ(Get("S", "A"), "4");
 }
 
 } // namespace

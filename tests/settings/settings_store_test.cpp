@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -543,6 +544,33 @@ TEST_F(Store, ASaveWaitsForAHeldProfileLockOnce) {
         EXPECT_EQ(GetAppProfileString(c.section, c.lastKey, "absent"), c.lastValue);
     }
     EXPECT_EQ(GetAppProfileInt("Settings", "ScreenRows", 0), 33u);
+}
+
+// Another copy keeps the profile's lock and changes the web-links section while this copy's save of it
+// waits: the save reads the section once it has the lock, so the other copy's switch stays as it set it.
+TEST_F(Store, AWebLinksSaveKeepsWhatTheLockHolderWroteToTheSection) {
+    WriteText("[WebLinks]\nVisible=1\nDisableWebLinksView=1\n");
+    const std::string folder = m_profile.Dir() + "/sub";
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
+    LockHoldingCopy holder(folder, [&] {
+        char go = 0;
+        if (::read(started[0], &go, 1) != 1) return 1;
+        // The save has begun and waits for the lock; the other copy changes its switch meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string next = folder + "/holder.new";
+        std::FILE* f = std::fopen(next.c_str(), "w");
+        if (!f || std::fputs("[WebLinks]\nVisible=1\nDisableWebLinksView=0\n", f) < 0 ||
+            std::fclose(f) != 0 || std::rename(next.c_str(), m_file.c_str()) != 0)
+            return 2;
+        return 0;
+    });
+    ASSERT_EQ(::write(started[1], "g", 1), 1);
+    SaveWebLinkSettings(&m_global, &m_user, 0);
+    EXPECT_EQ(holder.Wait(), 0);
+    ::close(started[0]);
+    ::close(started[1]);
+    EXPECT_EQ(ReadText(), "[WebLinks]\nVisible=0\nDisableWebLinksView=0\nNumGlobalLinks=0\nNumUserLinks=0\n");
 }
 
 } // namespace
