@@ -756,6 +756,16 @@ void CMainFrame::SaveBarState() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    // Asked again from within its own close (an end that came meanwhile): that close goes on.
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
     {
         // One save: a profile lock that another copy keeps delays the close once, not once a key.
         SettingsSaveScope save;
@@ -774,10 +784,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
 
     m_mdiArea->closeAllSubWindows();
+    m_closing = false;
     if (!m_mdiArea->subWindowList().isEmpty()) {
         event->ignore();
         return;
     }
+    m_closed = true;
     event->accept();
 }
 
