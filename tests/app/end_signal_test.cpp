@@ -16,6 +16,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <netinet/in.h>
 #include <string>
 #include <sys/inotify.h>
@@ -129,19 +130,21 @@ class Copy {
         m_process->start(QStringLiteral(QVAUTH_EXE), arguments);
         ASSERT_TRUE(m_process->waitForStarted(kStartMs));
     }
-    bool running() const { return m_process && m_process->state() == QProcess::Running; }
-    bool registered(int ms) const {
+    // Looks at the child now: without an event loop QProcess learns of its end only when asked to wait.
+    bool running() {
+        return m_process && m_process->state() == QProcess::Running && !m_process->waitForFinished(0);
+    }
+    bool registered(int ms) {
         return wait_until([this] { return QFile::exists(desktopFile()) || !running(); }, ms) && running();
     }
-    bool logged(const QByteArray& text, int ms) const {
+    bool logged(const QByteArray& text, int ms) {
         return wait_until([&] { return read(path("state/qvauth/Tov.Log")).contains(text) || !running(); },
                           ms) &&
                running();
     }
     // Whether the copy's handler takes the signal now (its bit in the caught-signals mask).
     bool catches(int signal) const {
-        const QByteArray status =
-            read(QStringLiteral("/proc/%1/status").arg(m_process->processId())); // NOLINT
+        const QByteArray status = read(QStringLiteral("/proc/%1/status").arg(m_process->processId()));
         for (const QByteArray& line : status.split('\n'))
             if (line.startsWith("SigCgt:"))
                 return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
@@ -150,8 +153,6 @@ class Copy {
     void send(int signal) { ASSERT_EQ(::kill(static_cast<pid_t>(m_process->processId()), signal), 0); }
     // Waits for the end; true when it came in time.
     bool ended(int ms) {
-        // waitForFinished also reads what a finished copy left; it is called in short steps so that
-        // several copies are watched at once by the caller's loop.
         return m_process->state() == QProcess::NotRunning || m_process->waitForFinished(ms);
     }
     QProcess& process() { return *m_process; }
@@ -167,6 +168,9 @@ struct MomentCase {
     Moment moment;
     const char* name;
 };
+void PrintTo(const MomentCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const MomentCase kMoments[] = {
     {Moment::BeforeWindow, "BeforeTheFirstWindow"},        {Moment::Splash, "DuringTheSplash"},
