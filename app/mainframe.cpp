@@ -758,6 +758,16 @@ void CMainFrame::SaveBarState() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    // Asked again from within its own close (an end that came meanwhile): that close goes on.
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
     {
         // One save, one replacement of the profile: a profile lock that another copy keeps delays the close
         // once, and a crash leaves the old settings or the new ones. At the end of the desktop session no
@@ -775,17 +785,19 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         SaveColorSettings(theApp);
         SaveSettings(theApp);
         SaveWebLinkSettings(&m_globalLinks, &m_userLinks, m_wndWebPane->IsPaneShown());
-        if (theApp.m_endingSession)
+        if (theApp.EndRequested())
             save.Commit();
         else
             EndSaveTellingUser(save);
     }
 
     m_mdiArea->closeAllSubWindows();
+    m_closing = false;
     if (!m_mdiArea->subWindowList().isEmpty()) {
         event->ignore();
         return;
     }
+    m_closed = true;
     event->accept();
 }
 

@@ -97,6 +97,9 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The close is under way, or done: a close asked for again saves nothing twice.
+    bool m_closing = false;
+    bool m_closed = false;
     bool PreCreateWindow();
     int OnCreate();
     void BuildMenuBar();

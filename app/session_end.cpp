@@ -1,6 +1,10 @@
 #include "session_end.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
@@ -12,11 +16,14 @@
 namespace {
 std::function<void()> g_endSession;
 int g_signalPipe[2] = {-1, -1};
+volatile sig_atomic_t g_signalled = 0;
+bool g_handlersInstalled = false;
 
-// Only a write is safe in a signal handler; the GUI thread reads the byte and does the work. The
-// interrupted code may be about to read errno (socket results are mapped from it), so it is kept.
-void on_terminate(int) {
+// Only a write and a flag are safe in a signal handler; the GUI thread reads the byte and does the work.
+// The interrupted code may be about to read errno (socket results are mapped from it), so it is kept.
+void on_end_signal(int) {
     const int savedErrno = errno;
+    g_signalled = 1;
     const char byte = 1;
     if (g_signalPipe[1] >= 0) {
         [[maybe_unused]] ssize_t written = ::write(g_signalPipe[1], &byte, 1);
@@ -24,31 +31,96 @@ void on_terminate(int) {
     errno = savedErrno;
 }
 
+void drain_pipe() {
+    char bytes[16];
+    while (g_signalPipe[0] >= 0 && ::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
 void end_session() {
     if (g_endSession) g_endSession();
 }
+
+// The answer that changes nothing: No to a question, otherwise the box's own escape, else a plain close.
+void dismiss(QWidget* window) {
+    if (auto* box = qobject_cast<QMessageBox*>(window)) {
+        if (QAbstractButton* no = box->button(QMessageBox::No)) {
+            no->click();
+            return;
+        }
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->reject();
+    else
+        window->close();
+}
+
+class ModalDismisser : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            // Once its own loop runs, so that the loop is the one that ends.
+            if (dialog && dialog->isWindow() && dialog->isModal())
+                QMetaObject::invokeMethod(
+                    dialog, [dialog] { dismiss(dialog); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
 } // namespace
 
-void InstallSessionEndHandlers(std::function<void()> endSession) {
-    g_endSession = std::move(endSession);
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || g_signalPipe[0] >= 0) return;
+void CatchSessionEndSignals() {
+    if (g_signalPipe[0] >= 0) return;
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         g_signalPipe[0] = g_signalPipe[1] = -1;
         return;
     }
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, app);
-    QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
-        char bytes[16];
-        while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        end_session();
-    });
     struct sigaction action {};
-    action.sa_handler = on_terminate;
+    action.sa_handler = on_end_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+bool SessionEndSignalled() {
+    return g_signalled != 0;
+}
+
+void ResetSessionEndSignal() {
+    drain_pipe();
+    g_signalled = 0;
+}
+
+void InstallSessionEndHandlers(std::function<void()> endSession) {
+    g_endSession = std::move(endSession);
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    CatchSessionEndSignals();
+    if (!app || g_handlersInstalled || g_signalPipe[0] < 0) return;
+    g_handlersInstalled = true;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
+        drain_pipe();
+        end_session();
+    });
     // The logout: the settings are saved now, and nothing may ask the user.
     QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager&) { end_session(); });
+}
+
+void DismissModalWindows() {
+    // Dismissing the top one uncovers the one below; a window that stays up ends the round.
+    for (int round = 0; round < 16; ++round) {
+        QWidget* window = QApplication::activePopupWidget();
+        if (!window) window = QApplication::activeModalWidget();
+        if (!window || !window->isVisible()) return;
+        dismiss(window);
+        if (window == QApplication::activePopupWidget() || window == QApplication::activeModalWidget())
+            return;
+    }
+}
+
+QObject* NewModalDismisser(QObject* parent) {
+    return new ModalDismisser(parent);
 }

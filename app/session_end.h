@@ -1,9 +1,27 @@
-// The end of the desktop session and SIGTERM: both end the program as File > Exit does, the frame closing
-// with its saves, without any question that would hold up a logout.
+// The end of the desktop session and the end signals (SIGTERM, SIGINT, SIGHUP): each ends the program as
+// File > Exit does, the frame closing with its saves, without any question that would hold up a logout.
 #pragma once
 
 #include <functional>
 
-// Routes SIGTERM (through a pipe read on the GUI thread) and the session manager's quit request to
-// endSession. Installed once; a later call replaces the function.
+class QObject;
+
+// Catches the end signals from now on. A signal only writes a byte to a pipe and raises a flag; the GUI
+// thread acts on it once InstallSessionEndHandlers has run and an event loop reads the pipe. Safe to call
+// before the application object exists, and again.
+void CatchSessionEndSignals();
+// Whether an end signal came since the last ResetSessionEndSignal.
+bool SessionEndSignalled();
+// Forgets a signal that came (its byte in the pipe too), for the next run in the same process.
+void ResetSessionEndSignal();
+
+// Routes the end signals (through the pipe read on the GUI thread) and the session manager's quit request
+// to endSession. Installed once; a later call replaces the function.
 void InstallSessionEndHandlers(std::function<void()> endSession);
+
+// Ends what waits for the user: open dialogs and message boxes are dismissed (a question answered No),
+// an open menu closes.
+void DismissModalWindows();
+// An event filter for the application: from its installation on, every modal dialog that opens is
+// dismissed as soon as it shows.
+QObject* NewModalDismisser(QObject* parent);

@@ -118,7 +118,8 @@ void CVardaView::OnInitialUpdate() {
 
     CVardaDoc* doc = GetDocument();
     std::string path = doc ? doc->GetPathName() : std::string();
-    if (!path.empty() && IsConnectionPath(path.c_str())) {
+    const bool sessionText = !path.empty() && IsConnectionPath(path.c_str());
+    if (sessionText) {
         struct_default_conn request;
         ParseConnectionPath(path, &request, &m_typeText);
         std::memcpy(m_host, request.host, sizeof m_host);
@@ -135,7 +136,8 @@ void CVardaView::OnInitialUpdate() {
 
     bool failed = false;
     bool cancelled = false;
-    if (theApp.m_defaultConnCount <= 0 && path.empty()) {
+    // No session text (no path, or a launch file, which names no host): the user says where to.
+    if (theApp.m_defaultConnCount <= 0 && !sessionText) {
         CDialogHostname dialog(this);
         if (dialog.DoModal() != IDOK) {
             cancelled = true;

@@ -115,6 +115,18 @@ BOOL CVardaApp::InitInstance() {
     SetFocusAfterMessageBox(FocusActiveTermView);
     SetHelpFile(find_help_page());
 
+    m_starting = true;
+    m_endRequested = false;
+    m_endSessionRetries = 0;
+    m_endContext = std::make_unique<QObject>();
+    // From the first step on, an end signal is remembered; it is acted on once start-up is done.
+    InstallSessionEndHandlers([this] { EndSession(); });
+    const BOOL started = StartUp();
+    m_starting = false;
+    return started;
+}
+
+BOOL CVardaApp::StartUp() {
     Step(1);
     // The class is claimed now, not when the frame exists: a copy started while this one is still on its
     // way (fetching centralized settings, say) must find it.
@@ -171,7 +183,6 @@ BOOL CVardaApp::InitInstance() {
         return FALSE;
     }
     m_pMainWnd = frame;
-    InstallSessionEndHandlers([this] { EndSession(); });
 
     Step(11);
     if (g_pWaitingWnd) frame->SetTimer(IDT_WAIT_WINDOW, 5000);
@@ -197,7 +208,9 @@ BOOL CVardaApp::InitInstance() {
     Step(17);
     // A document that cannot open closes its own session window with its message; the program goes on
     // with the main window, as it does after any failed connection.
-    if (commandLine.m_nShellCommand != CCommandLineInfo::FileNew) ProcessShellCommand(commandLine);
+    // An end that came already opens nothing more (Run closes the frame).
+    if (commandLine.m_nShellCommand != CCommandLineInfo::FileNew && !EndRequested())
+        ProcessShellCommand(commandLine);
 
     Step(18);
     ShowWindow(frame, showCmd);
@@ -205,14 +218,14 @@ BOOL CVardaApp::InitInstance() {
 
     Step(19);
     if (GetProfileInt("Display", "SplashScreen", 1) != 0) {
-        if (frame->SetTimer(IDT_SPLASH, 1500)) m_dlgSplash->exec();
+        if (!EndRequested() && frame->SetTimer(IDT_SPLASH, 1500)) m_dlgSplash->exec();
         m_showSplash = 1;
     } else {
         m_showSplash = 0;
     }
 
     Step(20);
-    m_defaultConnCount = LoadDefaultConnections();
+    m_defaultConnCount = EndRequested() ? 0 : LoadDefaultConnections();
     for (m_defaultConnCursor = 0; m_defaultConnCursor < m_defaultConnCount; ++m_defaultConnCursor)
         g_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
     m_defaultConnCount = 0;
@@ -240,36 +253,68 @@ int CVardaApp::ExitInstance() {
     delete g_pWaitingWnd;
     g_pWaitingWnd = nullptr;
     m_classServer.reset();
+    // The run is over: a signal that came during it, and the end's own state, do not reach the next run.
+    m_endContext.reset();
+    if (m_endRequested) SetMessageBoxHook(std::move(m_boxesBeforeEnd));
+    m_boxesBeforeEnd = nullptr;
+    m_endRequested = false;
+    ResetSessionEndSignal();
     return result;
 }
 
+bool CVardaApp::EndRequested() const {
+    return m_endRequested || SessionEndSignalled();
+}
+
 void CVardaApp::EndSession() {
-    CMainFrame* frame = MainFrame();
-    if (!frame) return;
-    // A dialog's own loop must end before the frame that owns it goes: it is dismissed, and the end
-    // comes back once its loop has returned.
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
+    if (!m_endRequested) {
+        m_endRequested = true;
+        // Nothing may wait for an answer now: a box takes its harmless answer at once, a dialog that
+        // opens is dismissed.
+        m_boxesBeforeEnd = SetMessageBoxHook([](const MessageBoxCall& call) {
+            const UINT buttons = call.type & MB_TYPEMASK;
+            return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDOK;
+        });
+        if (!m_endContext) m_endContext = std::make_unique<QObject>();
+        QApplication::instance()->installEventFilter(NewModalDismisser(m_endContext.get()));
     }
-    const bool nested = QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1;
-    if (nested && m_endSessionRetries++ < kEndSessionRetries) {
-        QTimer::singleShot(50, frame, [this] { EndSession(); });
+    DismissModalWindows();
+    // Start-up goes on to its end with nothing more to open or show; Run closes the frame.
+    if (m_starting) return;
+    // A dialog's own loop must end before the frame that owns it goes: the end comes back once the loop
+    // has returned. A loop that does not return in time is made to, and Run closes the frame.
+    const int mainLevel = m_inMainLoop ? 1 : 0;
+    const bool nested = QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+                        QThread::currentThread()->loopLevel() > mainLevel;
+    if (nested) {
+        if (m_endSessionRetries++ < kEndSessionRetries)
+            QTimer::singleShot(50, m_endContext.get(), [this] { EndSession(); });
+        else
+            QCoreApplication::exit(0);
         return;
     }
-    m_endSessionRetries = 0;
-    // Nothing may wait for an answer now: a box takes its harmless answer at once.
-    MessageBoxHook previous = SetMessageBoxHook([](const MessageBoxCall& call) {
-        const UINT buttons = call.type & MB_TYPEMASK;
-        return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDOK;
-    });
-    m_endingSession = true;
-    frame->close(); // File > Exit: the frame saves the settings and window position as it closes
-    m_endingSession = false;
-    SetMessageBoxHook(std::move(previous));
+    CloseMainFrame();
     QCoreApplication::quit();
+}
+
+void CVardaApp::CloseMainFrame() {
+    // File > Exit: the frame saves the settings and window position as it closes, once, however often
+    // it is asked to close.
+    if (CMainFrame* frame = MainFrame()) frame->close();
+}
+
+void CVardaApp::Run() {
+    if (EndRequested()) {
+        // The end came during start-up (or its signal came with no loop to read it): no loop runs.
+        EndSession();
+    } else {
+        m_inMainLoop = true;
+        QApplication::exec();
+        m_inMainLoop = false;
+        if (m_endRequested) CloseMainFrame();
+    }
+    // The frame's deletion was posted by its close.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 bool CVardaApp::OpenDocumentFile(const char* path) {

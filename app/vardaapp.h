@@ -4,6 +4,7 @@
 
 #include "default_connections.h"
 #include "gui_font.h"
+#include "gui_messagebox.h"
 #include "session_request.h"
 #include "settings_link.h"
 #include "winapp.h"
@@ -18,6 +19,7 @@ class CDlgSplash;
 class CMacro;
 class CMainFrame;
 class CWndWaiting;
+class QObject;
 class QWidget;
 class WindowClassServer;
 
@@ -43,9 +45,15 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     BOOL InitInstance() override;
     int ExitInstance() override;
     bool OpenDocumentFile(const char* path) override;
-    // The desktop session ends or SIGTERM came: File > Exit, the frame's close with its saves, and no
-    // question that would hold the logout up.
+    // The desktop session ends or an end signal came: File > Exit, the frame's close with its saves, and no
+    // question that would hold the logout up. Open dialogs are dismissed first; during start-up the end is
+    // remembered and Run carries it out. Calling it again changes nothing.
     void EndSession();
+    // The event loop from the end of start-up to the close; an end that came before the loop or that had
+    // to make the loops return closes the frame here.
+    void Run();
+    // An end was asked for (or a signal came) in this run.
+    bool EndRequested() const;
 
     void LocateProfile();
     void GetCentralizedSettings();
@@ -105,7 +113,6 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     BYTE m_macroRecording = 0;
     int m_macroCount = 0;
 
-    bool m_endingSession = false; // the desktop session ends: nothing is asked or told in a box
 
     // Tests follow the start-up steps by their numbers.
     std::function<void(int step)> m_onStartupStep;
@@ -113,6 +120,14 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
   private:
     static constexpr int kEndSessionRetries = 40;
     int m_endSessionRetries = 0;
+    bool m_starting = false;
+    bool m_inMainLoop = false;
+    bool m_endRequested = false;
+    // Lives for one run: the end's retries and its dismissal of dialogs go with it.
+    std::unique_ptr<QObject> m_endContext;
+    MessageBoxHook m_boxesBeforeEnd;
+    void CloseMainFrame();
+    BOOL StartUp();
     void Step(int number) {
         if (m_onStartupStep) m_onStartupStep(number);
     }

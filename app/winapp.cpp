@@ -1,6 +1,7 @@
 #include "winapp.h"
 
 #include "file_lock.h"
+#include "session_request.h"
 #include "settings_link.h"
 
 #include <QFileInfo>
@@ -61,9 +62,13 @@ int CWinApp::ExitInstance() {
 
 bool CWinApp::OpenDocumentFile(const char* path) {
     if (m_docTemplates.empty()) return false;
-    // The framework makes the path absolute; the document's content is not read here.
-    std::string full = path ? QFileInfo(QString::fromLocal8Bit(path)).absoluteFilePath().toStdString() : "";
-    return m_docTemplates.front()->OpenDocumentFile(path ? full.c_str() : nullptr, TRUE);
+    if (!path) return m_docTemplates.front()->OpenDocumentFile(nullptr, TRUE);
+    // A session text, as the program writes it, names its session and is no file: it stays as it is.
+    // A file path is made absolute; the document's content is not read here.
+    const std::string document =
+        IsConnectionPath(path) ? path
+                               : QFileInfo(QString::fromLocal8Bit(path)).absoluteFilePath().toStdString();
+    return m_docTemplates.front()->OpenDocumentFile(document.c_str(), TRUE);
 }
 
 void CWinApp::SetCommandLine(int argc, char** argv) {

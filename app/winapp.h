@@ -5,12 +5,13 @@
 #include "gui_commands.h"
 #include "wingdi.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-class QWidget;
 
 class CCommandLineInfo {
   public:
@@ -75,7 +76,8 @@ class CWinApp : public CCmdTarget {
                                  const char* defaultValue = nullptr) const;
     BOOL WriteProfileString(const char* section, const char* entry, const char* value);
 
-    QWidget* m_pMainWnd = nullptr;
+    // Cleared by itself when the window is deleted: an end that comes late finds no window, not a freed one.
+    QPointer<QWidget> m_pMainWnd;
     int m_nCmdShow = SW_SHOWNORMAL;
     std::string m_pszProfileName;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;

@@ -969,3 +969,55 @@ TEST_F(SessionView, CtrlPPrintsAndCtrlVPastesInTheActiveSession) {
 }
 
 } // namespace
+
+namespace {
+using namespace sessiontest;
+
+// The program started with a document on its command line, against the test host: a session text opens
+// its session as written, without asking; a launch file, which names no host, asks with the New
+// Connection dialog and connects where the user says.
+TEST_F(ShellTest, CommandLineDocumentOpensItsSession) {
+    struct Case {
+        const char* what;
+        bool sessionText;
+    };
+    for (const Case c : {Case{"session text", true}, Case{"launch file", false}}) {
+        boxes.clear();
+        TestHost host;
+        NegotiationOptions options;
+        options.terminalTypes = {"IBM-3278-2"};
+        host.negotiate(options).start();
+        const std::string sessionText = "Connection 127.0.0.1,4,," + std::to_string(host.port());
+        const std::string launchFile = Path("site.tov");
+        QFile file(QString::fromStdString(launchFile));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        int asked = 0;
+        CDialogHostname::SetRunner([&](CDialogHostname* dialog) {
+            ++asked;
+            dialog->HostBox()->setEditText(QStringLiteral("127.0.0.1"));
+            dialog->PortEdit()->setText(QString::number(host.port()));
+            dialog->EmulationBox()->setEditText(QStringLiteral("IBM 3278"));
+            return IDOK;
+        });
+        const bool started = Start({c.sessionText ? sessionText : launchFile});
+        CDialogHostname::SetRunner(nullptr);
+        ASSERT_TRUE(started) << c.what;
+        EXPECT_EQ(asked, c.sessionText ? 0 : 1) << c.what;
+        EXPECT_TRUE(boxes.empty()) << c.what << ": " << (boxes.empty() ? "" : boxes[0].text.toStdString());
+        CVardaView* view = GetActiveTermView();
+        ASSERT_TRUE(view) << c.what << ": the session window stays open";
+        EXPECT_TRUE(view->m_connected) << c.what;
+        EXPECT_EQ(view->m_termType, TT_IBM3270) << c.what;
+        EXPECT_EQ(view->Frame()->windowTitle().toStdString(), "127.0.0.1 - Connected") << c.what;
+        EXPECT_EQ(view->GetDocument()->GetPathName(),
+                  c.sessionText ? sessionText
+                                : "Connection 127.0.0.1,IBM 3278,," + std::to_string(host.port()))
+            << c.what;
+        EXPECT_TRUE(WaitUntil([&] { return !host.terminalTypesOffered().empty(); })) << c.what;
+        EXPECT_EQ(host.terminalTypesOffered().front().rfind("IBM-3278", 0), 0u) << c.what;
+        Stop();
+    }
+}
+
+} // namespace

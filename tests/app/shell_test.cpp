@@ -4,6 +4,7 @@
 
 #include "about_dialog.h"
 #include "captured_diagnostics.h"
+#include "dlg_hostname.h"
 #include "engine.h"
 #include "full_disk.h"
 #include "gui_instance.h"
@@ -231,25 +232,27 @@ TEST_F(ShellTest, SwitchBStartsMinimised) {
     EXPECT_EQ(g_startMinimized, 0) << "cleared once start-up is done";
 }
 
-TEST_F(ShellTest, ADocumentThatCannotOpenLeavesTheMainWindowRunning) {
-    // A document that is no session text names no host: its window fails to connect and closes, and the
-    // program goes on. While it tries, nothing may claim a connection.
-    std::vector<QString> titlesAtBox;
-    SetMessageBoxHook([&](const MessageBoxCall& call) {
-        boxes.push_back(call);
-        if (CMainFrame* frame = Frame()) titlesAtBox.push_back(frame->windowTitle());
+// A launch file names no host: its window asks with the New Connection dialog, and Cancel closes it
+// without a message while the program goes on. While it asks, nothing may claim a connection.
+TEST_F(ShellTest, ALaunchFileAsksWhereToConnect) {
+    std::vector<QString> titlesAtDialog;
+    int asked = 0;
+    CDialogHostname::SetRunner([&](CDialogHostname*) {
+        ++asked;
         for (QWidget* widget : QApplication::topLevelWidgets())
-            titlesAtBox.push_back(widget->windowTitle());
-        return IDOK;
+            titlesAtDialog.push_back(widget->windowTitle());
+        return IDCANCEL;
     });
-    ASSERT_TRUE(Start({"doc.tov"}));
+    const bool started = Start({"doc.tov"});
+    CDialogHostname::SetRunner(nullptr);
+    ASSERT_TRUE(started);
     ASSERT_TRUE(Frame());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("I was unable to connect to the host."));
-    for (const QString& title : titlesAtBox)
+    EXPECT_EQ(asked, 1) << "the window asks where to connect";
+    EXPECT_TRUE(boxes.empty()) << "no attempt with an empty host";
+    for (const QString& title : titlesAtDialog)
         EXPECT_FALSE(title.contains(QStringLiteral("Connected"))) << title.toStdString();
     EXPECT_TRUE(WaitUntil([&] { return Frame()->MdiArea()->subWindowList().isEmpty(); }))
-        << "the failed window closed";
+        << "the cancelled window closed";
     EXPECT_TRUE(Frame()->isVisible()) << "the main window stays";
     EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Terminal Emulator"));
 }

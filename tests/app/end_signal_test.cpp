@@ -1,0 +1,330 @@
+// The end signals against copies of the real program: SIGTERM, SIGINT and SIGHUP at each moment of a run
+// (before the first window, the splash, a start-up message box, a start-up dialog, a box in the running
+// program, the close) end it with status 0 after one save, and the next start is a start of its own.
+#include "test_host.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <netinet/in.h>
+#include <string>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Generous: a loaded machine is only slower, never wrong.
+constexpr int kStartMs = 60000;
+constexpr int kEndMs = 60000;
+
+bool wait_until(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// Counts the replacements of one file in a folder (each profile write puts a new file in place).
+class FileReplacements {
+  public:
+    FileReplacements(const QString& folder, QByteArray name) : m_name(std::move(name)) {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd >= 0) ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO);
+    }
+    ~FileReplacements() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    bool watching() const { return m_fd >= 0; }
+    int count() {
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t size;
+        while ((size = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + size;) {
+                auto* event = reinterpret_cast<inotify_event*>(at);
+                if (event->len && m_name == event->name) ++m_count;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return m_count;
+    }
+
+  private:
+    int m_fd = -1;
+    QByteArray m_name;
+    int m_count = 0;
+};
+
+// A port on which nothing listens: a connection to it is refused at once.
+class RefusedPort {
+  public:
+    RefusedPort() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~RefusedPort() { ::close(m_fd); }
+    int port() const { return m_port; }
+
+  private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// One user of the program: a home of folders of its own and the copy of the program running in it.
+class Copy {
+  public:
+    explicit Copy(const QString& root) : m_root(root) {
+        for (const char* folder : {"config/qvauth", "data", "state", "runtime"})
+            QDir().mkpath(path(folder));
+        QFile::setPermissions(path("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QString path(const char* name) const { return m_root + QLatin1Char('/') + QLatin1String(name); }
+    QString profilePath() const { return path("config/qvauth/qvauth.ini"); }
+    QString desktopFile() const { return path("data/applications/qvauth-tov.desktop"); }
+
+    void writeProfile(const QByteArray& text) {
+        QFile file(profilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    QByteArray read(const QString& file) const {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    void start(const QStringList& arguments = {}) {
+        // The launch-file registration is step 13 of start-up: its file shows how far the copy got.
+        QFile::remove(desktopFile());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), path("state"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
+        environment.insert(QStringLiteral("QVAUTH_REGISTRY_FILE"), path("registry"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessEnvironment(environment);
+        m_process->setStandardOutputFile(path("stdout"), QIODevice::Append);
+        m_process->setStandardErrorFile(path("stderr"), QIODevice::Append);
+        m_process->start(QStringLiteral(QVAUTH_EXE), arguments);
+        ASSERT_TRUE(m_process->waitForStarted(kStartMs));
+    }
+    // Looks at the child now: without an event loop QProcess learns of its end only when asked to wait.
+    bool running() {
+        return m_process && m_process->state() == QProcess::Running && !m_process->waitForFinished(0);
+    }
+    bool registered(int ms) {
+        return wait_until([this] { return QFile::exists(desktopFile()) || !running(); }, ms) && running();
+    }
+    bool logged(const QByteArray& text, int ms) {
+        return wait_until([&] { return read(path("state/qvauth/Tov.Log")).contains(text) || !running(); },
+                          ms) &&
+               running();
+    }
+    // Whether the copy's handler takes the signal now (its bit in the caught-signals mask).
+    bool catches(int signal) const {
+        const QByteArray status = read(QStringLiteral("/proc/%1/status").arg(m_process->processId()));
+        for (const QByteArray& line : status.split('\n'))
+            if (line.startsWith("SigCgt:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+        return false;
+    }
+    void send(int signal) { ASSERT_EQ(::kill(static_cast<pid_t>(m_process->processId()), signal), 0); }
+    // Waits for the end; true when it came in time.
+    bool ended(int ms) {
+        return m_process->state() == QProcess::NotRunning || m_process->waitForFinished(ms);
+    }
+    QProcess& process() { return *m_process; }
+
+  private:
+    QString m_root;
+    std::unique_ptr<QProcess> m_process;
+};
+
+enum class Moment { BeforeWindow, Splash, StartUpBox, StartUpDialog, SessionBox, Close };
+
+struct MomentCase {
+    Moment moment;
+    const char* name;
+};
+void PrintTo(const MomentCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const MomentCase kMoments[] = {
+    {Moment::BeforeWindow, "BeforeTheFirstWindow"},        {Moment::Splash, "DuringTheSplash"},
+    {Moment::StartUpBox, "DuringAStartUpMessageBox"},      {Moment::StartUpDialog, "DuringAStartUpDialog"},
+    {Moment::SessionBox, "DuringABoxOfTheRunningProgram"}, {Moment::Close, "DuringTheClose"},
+};
+
+struct SignalCase {
+    int signal;
+    const char* name;
+};
+const SignalCase kSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+
+QByteArray many_links(int count) {
+    QByteArray text = "[WebLinks]\nNumUserLinks=" + QByteArray::number(count) + "\n";
+    for (int i = 0; i < count; ++i)
+        text += "UserLink" + QByteArray::number(i) + "=A|Link " + QByteArray::number(i) +
+                "|https://example.org/" + QByteArray::number(i) + "|\n";
+    return text;
+}
+
+class EndSignal : public ::testing::TestWithParam<MomentCase> {
+  protected:
+    QTemporaryDir dir;
+};
+
+// Each signal at the moment, three copies at once: each ends by itself in time with status 0, its settings
+// saved as by one close, and a new start afterwards runs as a copy of its own (nothing is left holding
+// the single-instance lock) and ends the same way.
+TEST_P(EndSignal, EndsOnceWithStatusZeroAndTheNextStartRuns) {
+    const Moment moment = GetParam().moment;
+    ASSERT_TRUE(dir.isValid());
+    RefusedPort refused;
+    ASSERT_GT(refused.port(), 0);
+
+    struct Run {
+        const SignalCase& signal;
+        Copy copy;
+        std::unique_ptr<testhost::TestHost> host;
+        std::unique_ptr<FileReplacements> saves;
+    };
+    std::vector<std::unique_ptr<Run>> runs;
+    for (const SignalCase& signal : kSignals)
+        runs.push_back(std::make_unique<Run>(
+            Run{signal, Copy(dir.filePath(QString::fromLatin1(signal.name))), nullptr, nullptr}));
+
+    for (auto& run : runs) {
+        Copy& copy = run->copy;
+        QByteArray profile = "[Settings]\nDebug=3\n[Display]\nSplashScreen=";
+        profile += moment == Moment::Splash || moment == Moment::BeforeWindow ? "1\n" : "0\n";
+        QStringList arguments;
+        if (moment == Moment::StartUpBox)
+            arguments << QStringLiteral("Connection 127.0.0.1,4,,%1").arg(refused.port());
+        if (moment == Moment::StartUpDialog) {
+            QFile launch(copy.path("session.tov"));
+            ASSERT_TRUE(launch.open(QIODevice::WriteOnly));
+            arguments << launch.fileName();
+        }
+        if (moment == Moment::SessionBox) {
+            // A default connection the host ends at once: "Connection gone" waits in the main loop.
+            run->host = std::make_unique<testhost::TestHost>();
+            testhost::NegotiationOptions negotiation;
+            negotiation.terminalTypes = {"IBM-3278-2"};
+            run->host->negotiate(negotiation).pause(testhost::Millis{200}).close().start();
+            profile += "[Default Connections]\nUserConnect001=127.0.0.1;" +
+                       QByteArray::number(run->host->port()) + ";3270;;\n";
+        }
+        if (moment == Moment::Close) profile += many_links(10000);
+        copy.writeProfile(profile);
+        copy.start(arguments);
+    }
+
+    for (auto& run : runs) {
+        Copy& copy = run->copy;
+        const char* name = run->signal.name;
+        switch (moment) {
+        case Moment::BeforeWindow:
+            ASSERT_TRUE(
+                wait_until([&] { return copy.catches(run->signal.signal) || !copy.running(); }, kStartMs) &&
+                copy.running())
+                << name << " is caught from the start";
+            break;
+        case Moment::Splash:
+            // The splash follows the registration by a few steps and stays 1.5 s.
+            ASSERT_TRUE(copy.registered(kStartMs)) << name;
+            QThread::msleep(300);
+            break;
+        case Moment::StartUpBox:
+            ASSERT_TRUE(copy.logged("cannot connect slot", kStartMs)) << name;
+            QThread::msleep(500);
+            break;
+        case Moment::StartUpDialog:
+            ASSERT_TRUE(copy.registered(kStartMs)) << name;
+            QThread::msleep(1000);
+            break;
+        case Moment::SessionBox:
+            ASSERT_TRUE(run->host->waitDone(testhost::Millis{kStartMs})) << name << run->host->scriptError();
+            QThread::msleep(1000);
+            break;
+        case Moment::Close:
+            ASSERT_TRUE(copy.registered(kStartMs)) << name;
+            QThread::msleep(500);
+            break;
+        }
+        ASSERT_TRUE(copy.running()) << name << ": still running before the signal";
+        run->saves = std::make_unique<FileReplacements>(copy.path("config/qvauth"), "qvauth.ini");
+        ASSERT_TRUE(run->saves->watching());
+        copy.send(run->signal.signal);
+        if (moment == Moment::Close) {
+            // The signal again while the close saves its 10,000 links, and once more when its first
+            // write is in place.
+            QThread::msleep(30);
+            if (copy.running()) copy.send(run->signal.signal);
+            ASSERT_TRUE(wait_until([&] { return run->saves->count() > 0 || !copy.running(); }, kEndMs))
+                << name;
+            if (copy.running()) copy.send(run->signal.signal);
+        }
+    }
+
+    std::vector<QByteArray> savedAtEnd;
+    for (auto& run : runs) {
+        Copy& copy = run->copy;
+        const char* name = run->signal.name;
+        ASSERT_TRUE(copy.ended(kEndMs)) << name << ": the copy must end by itself";
+        EXPECT_EQ(copy.process().exitStatus(), QProcess::NormalExit) << name << ": no crash";
+        EXPECT_EQ(copy.process().exitCode(), 0) << name;
+        EXPECT_TRUE(copy.read(copy.profilePath()).contains("WindowPos=")) << name << ": the close saved";
+        savedAtEnd.push_back(copy.read(copy.profilePath()));
+        // The next start's default connection is refused at once, not left in a silent negotiation.
+        run->host.reset();
+    }
+
+    // The next start: a copy of its own that runs on until it is ended. Its close is a plain one: it
+    // finds the profile as it saves it itself (a save repeated in the middle of the close would not
+    // have left the same values).
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Copy& copy = runs[i]->copy;
+        const char* name = runs[i]->signal.name;
+        copy.start();
+        ASSERT_TRUE(copy.registered(kStartMs)) << name << ": the next start runs";
+        QThread::msleep(moment == Moment::Splash || moment == Moment::BeforeWindow ? 2500 : 500);
+        ASSERT_TRUE(copy.running()) << name << ": the next start handed nothing to an old copy";
+        copy.send(SIGTERM);
+        ASSERT_TRUE(copy.ended(kEndMs)) << name;
+        EXPECT_EQ(copy.process().exitStatus(), QProcess::NormalExit) << name;
+        EXPECT_EQ(copy.process().exitCode(), 0) << name;
+        EXPECT_EQ(copy.read(copy.profilePath()).toStdString(), savedAtEnd[i].toStdString())
+            << name << ": the signalled end saved as one close does";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, EndSignal, ::testing::ValuesIn(kMoments),
+                         [](const ::testing::TestParamInfo<MomentCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
