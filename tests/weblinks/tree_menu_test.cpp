@@ -85,10 +85,11 @@ TEST_F(DragTest, DropTableThroughTheMouse) {
         DragTo(c.dragged, to);
         EXPECT_TRUE(tree()->m_dragging) << c.name;
         EXPECT_EQ(tree()->CurrentCursor(), c.cursor) << c.name;
-        if (c.cursor == Qt::ForbiddenCursor)
+        if (c.cursor == Qt::ForbiddenCursor) {
             EXPECT_EQ(tree()->DropHighlight(), nullptr) << c.name;
-        else if (c.onto)
+        } else if (c.onto) {
             EXPECT_EQ(tree()->DropHighlight(), item(c.onto)) << c.name;
+        }
         Release(to);
         EXPECT_FALSE(tree()->m_dragging) << c.name;
         EXPECT_EQ(tree()->CurrentCursor(), Qt::ArrowCursor) << c.name;
