@@ -113,7 +113,6 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     BYTE m_macroRecording = 0;
     int m_macroCount = 0;
 
-
     // Tests follow the start-up steps by their numbers.
     std::function<void(int step)> m_onStartupStep;
 
