@@ -253,8 +253,13 @@ TEST_F(Profile, AWriteWaitsForACopyThatKeepsTheLockWhileItWrites) {
     WriteText("[S]\nstart=1\n");
     const std::string folder = m_profile.Dir() + "/sub";
     constexpr auto kHeld = std::chrono::seconds(7);
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
     LockHoldingCopy holder(folder, [&] {
         std::string content = ReadText();
+        // The copy keeps on writing for kHeld from the moment the write begins to wait.
+        char go = 0;
+        if (::read(started[0], &go, 1) != 1) return 1;
         const auto end = std::chrono::steady_clock::now() + kHeld;
         for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
             content += "c" + std::to_string(i) + "=1\n";
@@ -268,9 +273,12 @@ TEST_F(Profile, AWriteWaitsForACopyThatKeepsTheLockWhileItWrites) {
     });
     CapturedDiagnostics diagnostics;
     const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(::write(started[1], "g", 1), 1);
     EXPECT_TRUE(WritePrivateProfileStringA("S", "mine", "1", m_file.c_str()));
     EXPECT_GE(std::chrono::steady_clock::now() - start, kHeld) << "the write did not wait for the copy";
     EXPECT_EQ(holder.Wait(), 0);
+    ::close(started[0]);
+    ::close(started[1]);
     EXPECT_EQ(Get("S", "mine"), "1") << "the write was lost";
     EXPECT_EQ(Get("S", "c0"), "1");
     EXPECT_FALSE(diagnostics.Holds("without its lock"));
