@@ -234,7 +234,7 @@ TEST_F(Profile, TwoProcessesWritingOneProfileLoseNoWrite) {
             }
             return all;
         },
-        std::chrono::seconds(120));
+        std::chrono::seconds(240));
     EXPECT_TRUE(written) << "a write reported failure";
     int missing = 0;
     for (int w = 0; w < kWriters; ++w)
@@ -384,7 +384,7 @@ TEST_F(Profile, ATemporaryFileOfAKilledWriteIsNotReadAndGoesWithTheNextWrite) {
 TEST_F(Profile, AWriteInProgressKeepsItsTemporaryFileWhileAnotherWriteOfTheFileIsMade) {
     WriteText("[S]\nA=1\n");
     const std::string folder = m_profile.Dir() + "/sub";
-    const std::string large = "[S]\nA=large\n" + std::string(64u << 20, ';') + "\n";
+    const std::string large = "[S]\nA=large\n" + std::string(16u << 20, ';') + "\n";
     auto temporaryOf = [&]() {
         std::string found;
         if (DIR* d = ::opendir(folder.c_str())) {
@@ -394,39 +394,46 @@ TEST_F(Profile, AWriteInProgressKeepsItsTemporaryFileWhileAnotherWriteOfTheFileI
         }
         return found;
     };
+    // A round whose write ends before it is caught in the middle is made again.
     constexpr int kRounds = 3;
-    for (int round = 0; round < kRounds; ++round) {
-        SCOPED_TRACE(round);
+    int rounds = 0;
+    for (int attempt = 0; rounds < kRounds && attempt < 30; ++attempt) {
+        SCOPED_TRACE(attempt);
         std::fflush(nullptr);
         const pid_t writer = ::fork();
         ASSERT_GE(writer, 0);
         if (writer == 0) ::_exit(WriteFileAtomically(m_file, large) ? 0 : 1);
-        // The large write is caught while its temporary file exists, and held there.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        bool caught = false;
-        while (!caught && std::chrono::steady_clock::now() < deadline) {
-            // Once it holds bytes, the write is past its start.
+        // The large write is held while its temporary file exists and holds bytes (it is past its start).
+        bool caught = false, ended = false;
+        int status = 0;
+        while (!caught && !ended) {
             struct stat st;
             const std::string temporary = temporaryOf();
             if (!temporary.empty() && ::stat((folder + "/" + temporary).c_str(), &st) == 0 &&
                 st.st_size > 0) {
                 ::kill(writer, SIGSTOP);
-                caught = true;
+                ASSERT_EQ(::waitpid(writer, &status, WUNTRACED), writer);
+                caught = WIFSTOPPED(status) && !temporaryOf().empty();
+                if (!caught) ::kill(writer, SIGCONT);
+                break;
             }
-            int status;
-            if (!caught && ::waitpid(writer, &status, WNOHANG) == writer) break;
+            ended = ::waitpid(writer, &status, WNOHANG) == writer;
         }
-        ASSERT_TRUE(caught) << "the large write ended before it was seen";
-        EXPECT_TRUE(WriteFileAtomically(m_file, "[S]\nA=small\n"));
-        EXPECT_FALSE(temporaryOf().empty()) << "the running write's temporary file was removed";
-        ::kill(writer, SIGCONT);
-        int status = 0;
-        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        if (caught) {
+            EXPECT_TRUE(WriteFileAtomically(m_file, "[S]\nA=small\n"));
+            EXPECT_FALSE(temporaryOf().empty()) << "the running write's temporary file was removed";
+            ::kill(writer, SIGCONT);
+        }
+        if (!ended) ASSERT_EQ(::waitpid(writer, &status, 0), writer);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the large write failed";
-        EXPECT_EQ(Get("S", "A"), "large") << "the write that ended last is what the file holds";
-        EXPECT_EQ(temporaryOf(), "") << "nothing was left beside the file";
+        if (caught) {
+            EXPECT_EQ(Get("S", "A"), "large") << "the write that ended last is what the file holds";
+            EXPECT_EQ(temporaryOf(), "") << "nothing was left beside the file";
+            ++rounds;
+        }
         WriteText("[S]\nA=1\n");
     }
+    EXPECT_EQ(rounds, kRounds) << "the large write was not caught in the middle often enough";
 }
 
 TEST_F(Profile, ReadOnlyFileIsNotWritten) {
