@@ -689,14 +689,15 @@ TEST_F(Profile, AProfileAtItsSizeLimitIsNeverWrittenPastIt) {
     EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "2", m_file.c_str())) << "a change that keeps the size";
     text.replace(text.find("A=1"), 3, "A=2");
     EXPECT_EQ(ReadText(), text);
+    // A write outside a save has no user to tell; the first save that fails tells.
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "grown", std::string(100, 'g').c_str(), m_file.c_str()));
+    EXPECT_EQ(ReadText(), text) << "the old file did not stay";
     {
         SettingsSaveScope save;
-        EXPECT_TRUE(WritePrivateProfileStringA("S", "grown", std::string(100, 'g').c_str(), m_file.c_str()));
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "grown", "1", m_file.c_str()));
         EXPECT_FALSE(save.Commit());
         EXPECT_NE(save.FailureText().find("4 MB"), std::string::npos) << save.FailureText();
     }
-    EXPECT_EQ(ReadText(), text) << "the old file did not stay";
-    EXPECT_FALSE(WritePrivateProfileStringA("S", "grown", "1", m_file.c_str()));
     {
         SettingsSaveScope save;
         EXPECT_TRUE(WritePrivateProfileStringA("S", "grown", "2", m_file.c_str()));
