@@ -211,15 +211,16 @@ void forget_profile(const std::string& fileName) {
 // save of it fails the same way, so the log and the user are told once a run, the user with userText.
 void note_lasting_fault(const std::string& path, const char* kind, const std::string& logText,
                         const std::string& userText) {
-    static std::vector<std::string> told;
+    static std::vector<std::string> logged, told;
     const std::string fault = std::string(kind) + ":" + path;
-    if (std::find(told.begin(), told.end(), fault) != told.end()) {
-        NoteSettingsSaveFailure(std::string());
-        return;
-    }
-    told.push_back(fault);
-    if (!logText.empty()) ReportDiagnostic("%s", logText.c_str());
-    NoteSettingsSaveFailure(userText);
+    auto once = [&fault](std::vector<std::string>& done) {
+        if (std::find(done.begin(), done.end(), fault) != done.end()) return false;
+        done.push_back(fault);
+        return true;
+    };
+    if (once(logged) && !logText.empty()) ReportDiagnostic("%s", logText.c_str());
+    // Only a save can tell the user; a write outside one leaves that to the next save.
+    NoteSettingsSaveFailure(SettingsSaveOpen() && once(told) ? userText : std::string());
 }
 
 // Writes the changed copy to the file; false, with a line in the log, when the file was not replaced. A

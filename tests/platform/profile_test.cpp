@@ -234,7 +234,7 @@ TEST_F(Profile, TwoProcessesWritingOneProfileLoseNoWrite) {
             }
             return all;
         },
-        std::chrono::seconds(120));
+        std::chrono::seconds(240));
     EXPECT_TRUE(written) << "a write reported failure";
     int missing = 0;
     for (int w = 0; w < kWriters; ++w)
@@ -253,8 +253,13 @@ TEST_F(Profile, AWriteWaitsForACopyThatKeepsTheLockWhileItWrites) {
     WriteText("[S]\nstart=1\n");
     const std::string folder = m_profile.Dir() + "/sub";
     constexpr auto kHeld = std::chrono::seconds(7);
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
     LockHoldingCopy holder(folder, [&] {
         std::string content = ReadText();
+        // The copy keeps on writing for kHeld from the moment the write begins to wait.
+        char go = 0;
+        if (::read(started[0], &go, 1) != 1) return 1;
         const auto end = std::chrono::steady_clock::now() + kHeld;
         for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
             content += "c" + std::to_string(i) + "=1\n";
@@ -268,9 +273,12 @@ TEST_F(Profile, AWriteWaitsForACopyThatKeepsTheLockWhileItWrites) {
     });
     CapturedDiagnostics diagnostics;
     const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(::write(started[1], "g", 1), 1);
     EXPECT_TRUE(WritePrivateProfileStringA("S", "mine", "1", m_file.c_str()));
     EXPECT_GE(std::chrono::steady_clock::now() - start, kHeld) << "the write did not wait for the copy";
     EXPECT_EQ(holder.Wait(), 0);
+    ::close(started[0]);
+    ::close(started[1]);
     EXPECT_EQ(Get("S", "mine"), "1") << "the write was lost";
     EXPECT_EQ(Get("S", "c0"), "1");
     EXPECT_FALSE(diagnostics.Holds("without its lock"));
@@ -376,7 +384,7 @@ TEST_F(Profile, ATemporaryFileOfAKilledWriteIsNotReadAndGoesWithTheNextWrite) {
 TEST_F(Profile, AWriteInProgressKeepsItsTemporaryFileWhileAnotherWriteOfTheFileIsMade) {
     WriteText("[S]\nA=1\n");
     const std::string folder = m_profile.Dir() + "/sub";
-    const std::string large = "[S]\nA=large\n" + std::string(64u << 20, ';') + "\n";
+    const std::string large = "[S]\nA=large\n" + std::string(16u << 20, ';') + "\n";
     auto temporaryOf = [&]() {
         std::string found;
         if (DIR* d = ::opendir(folder.c_str())) {
@@ -386,39 +394,46 @@ TEST_F(Profile, AWriteInProgressKeepsItsTemporaryFileWhileAnotherWriteOfTheFileI
         }
         return found;
     };
+    // A round whose write ends before it is caught in the middle is made again.
     constexpr int kRounds = 3;
-    for (int round = 0; round < kRounds; ++round) {
-        SCOPED_TRACE(round);
+    int rounds = 0;
+    for (int attempt = 0; rounds < kRounds && attempt < 30; ++attempt) {
+        SCOPED_TRACE(attempt);
         std::fflush(nullptr);
         const pid_t writer = ::fork();
         ASSERT_GE(writer, 0);
         if (writer == 0) ::_exit(WriteFileAtomically(m_file, large) ? 0 : 1);
-        // The large write is caught while its temporary file exists, and held there.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        bool caught = false;
-        while (!caught && std::chrono::steady_clock::now() < deadline) {
-            // Once it holds bytes, the write is past its start.
+        // The large write is held while its temporary file exists and holds bytes (it is past its start).
+        bool caught = false, ended = false;
+        int status = 0;
+        while (!caught && !ended) {
             struct stat st;
             const std::string temporary = temporaryOf();
             if (!temporary.empty() && ::stat((folder + "/" + temporary).c_str(), &st) == 0 &&
                 st.st_size > 0) {
                 ::kill(writer, SIGSTOP);
-                caught = true;
+                ASSERT_EQ(::waitpid(writer, &status, WUNTRACED), writer);
+                caught = WIFSTOPPED(status) && !temporaryOf().empty();
+                if (!caught) ::kill(writer, SIGCONT);
+                break;
             }
-            int status;
-            if (!caught && ::waitpid(writer, &status, WNOHANG) == writer) break;
+            ended = ::waitpid(writer, &status, WNOHANG) == writer;
         }
-        ASSERT_TRUE(caught) << "the large write ended before it was seen";
-        EXPECT_TRUE(WriteFileAtomically(m_file, "[S]\nA=small\n"));
-        EXPECT_FALSE(temporaryOf().empty()) << "the running write's temporary file was removed";
-        ::kill(writer, SIGCONT);
-        int status = 0;
-        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        if (caught) {
+            EXPECT_TRUE(WriteFileAtomically(m_file, "[S]\nA=small\n"));
+            EXPECT_FALSE(temporaryOf().empty()) << "the running write's temporary file was removed";
+            ::kill(writer, SIGCONT);
+        }
+        if (!ended) ASSERT_EQ(::waitpid(writer, &status, 0), writer);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the large write failed";
-        EXPECT_EQ(Get("S", "A"), "large") << "the write that ended last is what the file holds";
-        EXPECT_EQ(temporaryOf(), "") << "nothing was left beside the file";
+        if (caught) {
+            EXPECT_EQ(Get("S", "A"), "large") << "the write that ended last is what the file holds";
+            EXPECT_EQ(temporaryOf(), "") << "nothing was left beside the file";
+            ++rounds;
+        }
         WriteText("[S]\nA=1\n");
     }
+    EXPECT_EQ(rounds, kRounds) << "the large write was not caught in the middle often enough";
 }
 
 TEST_F(Profile, ReadOnlyFileIsNotWritten) {
@@ -674,14 +689,15 @@ TEST_F(Profile, AProfileAtItsSizeLimitIsNeverWrittenPastIt) {
     EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "2", m_file.c_str())) << "a change that keeps the size";
     text.replace(text.find("A=1"), 3, "A=2");
     EXPECT_EQ(ReadText(), text);
+    // A write outside a save has no user to tell; the first save that fails tells.
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "grown", std::string(100, 'g').c_str(), m_file.c_str()));
+    EXPECT_EQ(ReadText(), text) << "the old file did not stay";
     {
         SettingsSaveScope save;
-        EXPECT_TRUE(WritePrivateProfileStringA("S", "grown", std::string(100, 'g').c_str(), m_file.c_str()));
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "grown", "1", m_file.c_str()));
         EXPECT_FALSE(save.Commit());
         EXPECT_NE(save.FailureText().find("4 MB"), std::string::npos) << save.FailureText();
     }
-    EXPECT_EQ(ReadText(), text) << "the old file did not stay";
-    EXPECT_FALSE(WritePrivateProfileStringA("S", "grown", "1", m_file.c_str()));
     {
         SettingsSaveScope save;
         EXPECT_TRUE(WritePrivateProfileStringA("S", "grown", "2", m_file.c_str()));

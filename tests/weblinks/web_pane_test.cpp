@@ -4,6 +4,7 @@
 #include "weblinks_fixture.h"
 
 #include "dlg_weblink_mgr.h"
+#include "full_disk.h"
 #include "resource.h"
 #include "web_pane.h"
 
@@ -334,6 +335,32 @@ TEST_F(FramePane, ConfirmedManagerEditRefillsThePaneAndReachesTheProfile) {
     EXPECT_EQ(ProfileValue("WebLinks", "NumUserLinks"), "3");
     EXPECT_EQ(ProfileValue("WebLinks", "UserLink2"), "Work|Tracker|https://tracker/|");
     EXPECT_EQ(ProfileValue("WebLinks", "NumGlobalLinks"), "1");
+}
+
+// Save & Exit onto a full disk: the pane shows the edit, the profile keeps the old links, and a box says
+// that they were not saved.
+TEST_F(FramePane, SaveAndExitOntoAFullDiskSaysTheLinksWereNotSaved) {
+    PadPast(Profile(), 64 << 10);
+    ASSERT_TRUE(Start());
+    const std::string before = ProfileValue("WebLinks", "NumUserLinks");
+    boxes.clear();
+    {
+        FullDisk full(64 << 10);
+        RunManager(Frame(), [&](CDlgWebLinkMgr* dialog) {
+            dialog->Tree()->setCurrentItem(dialog->Tree()->topLevelItem(0));
+            dialog->OnAddGroup();
+            dialog->m_editName->setText(QStringLiteral("Work"));
+            dialog->OnAddLink();
+            dialog->m_editName->setText(QStringLiteral("Tracker"));
+            dialog->m_editURL->setText(QStringLiteral("https://tracker/"));
+            dialog->OnSaveAndExit();
+        });
+    }
+    EXPECT_TRUE(FindItem(Pane()->Tree(), QStringLiteral("Work")));
+    EXPECT_EQ(ProfileValue("WebLinks", "NumUserLinks"), before);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.toStdString().find("could not be saved"), std::string::npos)
+        << boxes[0].text.toStdString();
 }
 
 TEST_F(FramePane, DisabledSwitchesFromTheProfile) {
