@@ -154,7 +154,7 @@ void Run(struct_conn* conn, const uint8_t* data, size_t size, bool stopEachTime)
     for (;;) {
         if (stopEachTime) {
             conn->stepActive = 1;
-            conn->stepReplyBytes = STEP_REPLY_MAX_BYTES;
+            conn->stepReplyBytes = REPLY_BYTES_PER_STEP_MAX;
         }
         struct_host_record* record = &conn->hostRecord;
         if (record->bytesLeft) {
