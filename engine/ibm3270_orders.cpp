@@ -123,9 +123,18 @@ void ibm3270_program_tab(Walk& w) {
         if (attr >= 0) to = (attr + 1) % w.size;
     }
     // Right after text, a Program Tab also clears the rest of the field it leaves.
-    if (s.afterData)
-        for (int p = from; p != to && !(cell(w, p) & IBM_ATTR); p = (p + 1) % w.size)
-            put(w, p, 0);
+    // Nulls up to the first attribute or `end`; true when it met an attribute.
+    auto clear = [&](int start, int end) {
+        int next = ibm_next_attr(w.screen, start, end);
+        if (next > start) std::memset(w.screen->screen + start, 0, static_cast<size_t>(next - start));
+        return next < end;
+    };
+    if (s.afterData && from != to) {
+        if (from < to)
+            clear(from, to);
+        else if (!clear(from, w.size))
+            clear(0, to);
+    }
     s.writeAddr = static_cast<short>(to);
 }
 
@@ -134,22 +143,25 @@ void ibm3270_erase_unprotected_to_address(Walk& w, int stop) {
     int start = s.writeAddr;
     // The field the start lies in: the nearest attribute at or before it, wrapping. No attribute at all
     // means an unformatted screen, which is all unprotected.
-    bool isProtected = false;
-    for (int i = 0, p = start; i < w.size; ++i, p = p == 0 ? w.size - 1 : p - 1) {
-        if (cell(w, p) & IBM_ATTR) {
-            isProtected = (cell(w, p) & IBM_ATTR_PROTECTED) != 0;
-            break;
+    int attr = ibm_prev_attr(w.screen, start);
+    if (attr < 0) attr = ibm_prev_attr(w.screen, w.size - 1);
+    bool isProtected = attr >= 0 && (cell(w, attr) & IBM_ATTR_PROTECTED);
+    // Up to the stop address, round the end of the screen when it lies before the start (once round the
+    // whole screen when it is the start), a run between attributes at a time.
+    auto erase = [&](int from, int end) {
+        for (int p = from; p < end;) {
+            int next = ibm_next_attr(w.screen, p, end);
+            if (!isProtected) std::memset(w.screen->screen + p, 0, static_cast<size_t>(next - p));
+            if (next < end) isProtected = (cell(w, next) & IBM_ATTR_PROTECTED) != 0;
+            p = next + 1;
         }
+    };
+    if (start < stop) {
+        erase(start, stop);
+    } else {
+        erase(start, w.size);
+        erase(0, stop);
     }
-    int p = start;
-    do {
-        BYTE c = cell(w, p);
-        if (c & IBM_ATTR)
-            isProtected = (c & IBM_ATTR_PROTECTED) != 0;
-        else if (!isProtected)
-            put(w, p, 0);
-        p = (p + 1) % w.size;
-    } while (p != stop);
     s.writeAddr = static_cast<short>(stop);
 }
 
@@ -157,10 +169,13 @@ void ibm3270_repeat_to_address(Walk& w, int stop, BYTE ebcdic) {
     struct_ibm_state& s = w.screen->ibm;
     BYTE c = host_char(ebcdic);
     int p = s.writeAddr;
-    do {
-        put(w, p, c);
-        p = (p + 1) % w.size;
-    } while (p != stop);
+    // Up to the stop address, round the end of the screen when it is not after the start.
+    if (p < stop) {
+        std::memset(w.screen->screen + p, c, static_cast<size_t>(stop - p));
+    } else {
+        std::memset(w.screen->screen + p, c, static_cast<size_t>(w.size - p));
+        std::memset(w.screen->screen, c, static_cast<size_t>(stop));
+    }
     s.writeAddr = static_cast<short>(stop);
 }
 

@@ -36,10 +36,6 @@ BYTE cell(const struct_screen_buf* screen, int position) {
     return static_cast<BYTE>(screen->screen[position]);
 }
 
-bool is_attr(const struct_screen_buf* screen, int position) {
-    return (cell(screen, position) & IBM_ATTR) != 0;
-}
-
 int field_length(const struct_screen_buf* screen, int attr) {
     return static_cast<unsigned short>(screen->ibmAttrs[attr]) & IBM_FW_LENGTH;
 }
@@ -78,8 +74,8 @@ void out_row_column(struct_conn* conn, struct_screen_buf* screen, int position) 
 
 bool any_modified(struct_conn* conn, const struct_screen_buf* screen) {
     int size = ibm_screen_size(conn);
-    for (int p = 0; p < size; ++p)
-        if ((cell(screen, p) & (IBM_ATTR | IBM_ATTR_MODIFIED)) == (IBM_ATTR | IBM_ATTR_MODIFIED)) return true;
+    for (int p = ibm_next_attr(screen, 0, size); p < size; p = ibm_next_attr(screen, p + 1, size))
+        if (cell(screen, p) & IBM_ATTR_MODIFIED) return true;
     return false;
 }
 
@@ -117,7 +113,7 @@ bool has_format_word(const struct_screen_buf* screen, int position) {
 
 int next_format_field(struct_conn* conn, struct_screen_buf* screen, int position) {
     int size = ibm_screen_size(conn);
-    for (int p = position < 0 ? 0 : position; p < size; ++p)
+    for (int p = ibm_next_attr(screen, position, size); p < size; p = ibm_next_attr(screen, p + 1, size))
         if (has_format_word(screen, p)) return p;
     return -1;
 }
@@ -195,11 +191,7 @@ void ibm5250_read_mdt_fields(struct_conn* conn, struct_screen_buf* screen) {
     int start = ibm5250_find_field_n(conn, screen, nullptr);
     if (start < 0) return;
     int size = ibm_screen_size(conn);
-    for (int p = start; p < size;) {
-        if (!is_attr(screen, p)) {
-            ++p;
-            continue;
-        }
+    for (int p = start; (p = ibm_next_attr(screen, p, size)) < size;) {
         if (cell(screen, p) & IBM_ATTR_MODIFIED) {
             ibm_out_byte(screen, ORDER_SBA);
             out_row_column(conn, screen, (p + 1) % size);

@@ -52,7 +52,7 @@ int ibm_find_first_input_field(struct_conn* conn, struct_screen_buf* screen) {
     if (!screen || size < 1) return -1;
     if (!screen->ibm.formatted) return size - 1;
     if (is_input_attr(screen, size - 1)) return size - 1;
-    for (int p = 0; p < size - 1; ++p)
+    for (int p = ibm_next_attr(screen, 0, size - 1); p < size - 1; p = ibm_next_attr(screen, p + 1, size - 1))
         if (is_input_attr(screen, p)) return p;
     return -1;
 }

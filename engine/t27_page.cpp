@@ -119,7 +119,7 @@ int t27_before_next_rs(const struct_screen_buf* page, int size, int from) {
 }
 
 int t27_first_field_start(const struct_screen_buf* page, int size) {
-    for (int i = 0; i < size; ++i)
+    for (int i = 0; (i = t27_next_control(page, i, size)) < size; ++i)
         if (t27_is_field_start(t27_cell(page, i))) return i;
     return -1;
 }
@@ -180,11 +180,21 @@ void t27_convert_alt_delimiters(const struct_station* st, struct_screen_buf* pag
     if (!st->altDelimiters) return;
     BYTE forUs = Ebc2Asc[g_altDelimChars[0]];
     BYTE forRs = Ebc2Asc[g_altDelimChars[1]];
-    for (int i = 0; i < size; ++i) {
-        BYTE c = t27_cell(page, i);
-        if (c == forUs)
-            page->screen[i] = static_cast<char>(T27_US);
-        else if (c == forRs)
-            page->screen[i] = static_cast<char>(T27_RS);
+    // Position by position in screen order, found a character at a time: a page is converted at every forms
+    // order, and most of it holds neither character.
+    char* cells = page->screen;
+    char* end = cells + (size > 0 ? size : 0);
+    auto next = [&](char* from, BYTE c) {
+        char* hit = static_cast<char*>(std::memchr(from, c, static_cast<size_t>(end - from)));
+        return hit ? hit : end;
+    };
+    char* us = next(cells, forUs);
+    char* rs = next(cells, forRs);
+    while (us < end || rs < end) {
+        char* at = us < rs ? us : rs;
+        BYTE c = static_cast<BYTE>(*at);
+        *at = static_cast<char>(c == forUs ? T27_US : T27_RS);
+        if (us == at) us = next(at + 1, forUs);
+        if (rs == at) rs = next(at + 1, forRs);
     }
 }

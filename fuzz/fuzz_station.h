@@ -60,8 +60,9 @@ inline void DrainPeer(int peer) {
 }
 
 // Empties the host's end on a thread of its own, so feeding host bytes makes no calls on the socket beyond
-// the station's own sends. The thread waits a little after each emptying: replies gather meanwhile and are
-// taken with one wake-up. A send that finds the socket full waits for room as it would with a slow host.
+// the station's own sends. After an emptying that found little the thread waits a little: replies gather
+// meanwhile and are taken with one wake-up. After one that found much it goes on at once, so a station whose
+// sends fill the socket does not wait for room longer than the emptying takes.
 inline void DrainInBackground(int peer) {
     if (DrainingInBackground().exchange(true)) return;
     std::thread([peer] {
@@ -69,9 +70,10 @@ inline void DrainInBackground(int peer) {
         for (;;) {
             pollfd ready{peer, POLLIN, 0};
             if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return;
-            while (::recv(peer, buf, sizeof buf, MSG_DONTWAIT) > 0) {
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            size_t taken = 0;
+            for (ssize_t n; (n = ::recv(peer, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
+                taken += static_cast<size_t>(n);
+            if (taken < sizeof buf) std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
     }).detach();
 }

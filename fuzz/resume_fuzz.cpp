@@ -96,39 +96,46 @@ long FirstDifference(const void* a, const void* b, size_t n) {
     return -1;
 }
 
-void Differs(const char* what, long at) {
-    std::fprintf(stderr, "resume_fuzz: the resumed run differs from the whole run: %s (byte %ld)\n", what,
-                 at);
-    std::abort();
+// Says where the first difference lies, in `why`; false then.
+bool Differs(const char* what, long at, const void* one, const void* other, std::string* why) {
+    char text[160];
+    int n = std::snprintf(text, sizeof text, "%s, byte %ld", what, at);
+    if (one && other && n > 0)
+        std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " (%02x, %02x)",
+                      static_cast<const BYTE*>(one)[at], static_cast<const BYTE*>(other)[at]);
+    *why = text;
+    return false;
 }
 
-// What both runs must agree on: the replies, every page (screen, field words, cursor, IBM and 5250 state),
+// What two runs must agree on: the replies, every page (screen, field words, cursor, IBM and 5250 state),
 // the station, the telnet state and the connection's session fields. The step bookkeeping, clock stamps
 // and the receive buffer's stale bytes are left out.
-void RequireSame(const Station& whole, const Station& resumed, const std::string& wholeReplies,
-                 const std::string& resumedReplies) {
-    if (wholeReplies != resumedReplies) {
-        size_t n = std::min(wholeReplies.size(), resumedReplies.size());
-        long at = FirstDifference(wholeReplies.data(), resumedReplies.data(), n);
-        Differs("reply bytes", at < 0 ? static_cast<long>(n) : at);
+bool Same(const Station& one, const Station& other, const std::string& oneReplies,
+          const std::string& otherReplies, std::string* why) {
+    if (oneReplies != otherReplies) {
+        size_t n = std::min(oneReplies.size(), otherReplies.size());
+        long at = FirstDifference(oneReplies.data(), otherReplies.data(), n);
+        if (at < 0) return Differs("reply bytes (length)", static_cast<long>(n), nullptr, nullptr, why);
+        return Differs("reply bytes", at, oneReplies.data(), otherReplies.data(), why);
     }
-    for (size_t k = 0; k < whole.pages.size(); ++k) {
-        long at = FirstDifference(&whole.pages[k], &resumed.pages[k], sizeof whole.pages[k]);
-        if (at >= 0) Differs("a page", at);
+    for (size_t k = 0; k < one.pages.size(); ++k) {
+        long at = FirstDifference(&one.pages[k], &other.pages[k], sizeof one.pages[k]);
+        if (at >= 0) return Differs("a page", at, &one.pages[k], &other.pages[k], why);
     }
-    long at = FirstDifference(&whole.station, &resumed.station, sizeof whole.station);
-    if (at >= 0) Differs("the station", at);
-    at = FirstDifference(&whole.telnet, &resumed.telnet, sizeof whole.telnet);
-    if (at >= 0) Differs("the telnet state", at);
-    const struct_conn& a = whole.conn;
-    const struct_conn& b = resumed.conn;
+    long at = FirstDifference(&one.station, &other.station, sizeof one.station);
+    if (at >= 0) return Differs("the station", at, &one.station, &other.station, why);
+    at = FirstDifference(&one.telnet, &other.telnet, sizeof one.telnet);
+    if (at >= 0) return Differs("the telnet state", at, &one.telnet, &other.telnet, why);
+    const struct_conn& a = one.conn;
+    const struct_conn& b = other.conn;
     bool same = a.leftover == b.leftover && a.hostRecord.bytesLeft == b.hostRecord.bytesLeft &&
                 a.connected == b.connected && a.negotiationDone == b.negotiationDone &&
                 a.screenSize == b.screenSize && a.rows == b.rows && a.cols == b.cols &&
                 a.candeMode == b.candeMode && a.scrollMode == b.scrollMode &&
                 a.invisibleMode == b.invisibleMode && a.keyChangedScreen == b.keyChangedScreen &&
                 std::strcmp(a.stationName, b.stationName) == 0 && std::strcmp(a.identity, b.identity) == 0;
-    if (!same) Differs("the connection", 0);
+    if (!same) return Differs("the connection's session fields", 0, nullptr, nullptr, why);
+    return true;
 }
 
 // Hands a pending record back to its interpreter, as the next receive step does.
@@ -154,7 +161,7 @@ void Run(struct_conn* conn, const uint8_t* data, size_t size, bool stopEachTime)
     for (;;) {
         if (stopEachTime) {
             conn->stepActive = 1;
-            conn->stepReplyBytes = STEP_REPLY_MAX_BYTES;
+            conn->stepReplyBytes = REPLY_BYTES_PER_STEP_MAX;
         }
         struct_host_record* record = &conn->hostRecord;
         if (record->bytesLeft) {
@@ -207,6 +214,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string resumedReplies = TakeReplies(conn, replies);
     Save(conn, resumed);
 
-    RequireSame(whole, resumed, wholeReplies, resumedReplies);
+    std::string why;
+    if (!Same(whole, resumed, wholeReplies, resumedReplies, &why)) {
+        // A second whole run tells a fault of resumption from a run that does not repeat itself.
+        std::string first = why;
+        Restore(conn, start);
+        Run(conn, data + 1, size - 1, false);
+        std::string replayReplies = TakeReplies(conn, replies);
+        Save(conn, resumed);
+        bool repeats = Same(whole, resumed, wholeReplies, replayReplies, &why);
+        std::fprintf(stderr, "resume_fuzz: %s: %s\n",
+                     repeats ? "the resumed run differs from the whole run"
+                             : "two whole runs of the input differ",
+                     repeats ? first.c_str() : why.c_str());
+        std::abort();
+    }
     return 0;
 }

@@ -399,8 +399,13 @@ TEST_F(Interpreter, GsPageLeavesTheCursorBeforeTheNextRs) {
 TEST_F(Interpreter, AlternateDelimitersBecomeFieldCodes) {
     st->altDelimiters = 1;
     put(0, "a[bc]d");
+    // Both characters together, repeated, and in the page's last position: each becomes its own code.
+    put(100, "]][[x][");
+    put(1919, "]");
     host(ESC + "W");
     EXPECT_EQ(cells(0, 6), "a" + US + "bc" + RS + "d");
+    EXPECT_EQ(cells(100, 7), RS + RS + US + US + "x" + RS + US);
+    EXPECT_EQ(cells(1919, 1), RS);
     EXPECT_EQ(page(0)->cursor, 2);
 }
 
