@@ -424,7 +424,9 @@ TEST_F(Profile, AWriteInProgressKeepsItsTemporaryFileWhileAnotherWriteOfTheFileI
             EXPECT_FALSE(temporaryOf().empty()) << "the running write's temporary file was removed";
             ::kill(writer, SIGCONT);
         }
-        if (!ended) ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        if (!ended) {
+            ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the large write failed";
         if (caught) {
             EXPECT_EQ(Get("S", "A"), "large") << "the write that ended last is what the file holds";
