@@ -121,12 +121,23 @@ int start_of_field(Writer& w, const BYTE* data, int length) {
     }
     attr |= ibm5250_attr_from_host(hostAttr);
     unsigned short fitted = ibm5250_fit_field_word(w.conn, at, word | (fieldLength & IBM_FW_LENGTH));
+    int end = at + 1 + (fitted & IBM_FW_LENGTH);
+    // A field defined before at a later position ends this one just before its attribute, for the same
+    // reason an earlier field is ended by this one; that attribute then ends it.
+    bool endedByNext = false;
+    for (int q = ibm_next_attr(w.screen, at + 1, end); q < end; q = ibm_next_attr(w.screen, q + 1, end)) {
+        // An end attribute, or one that starts no field, holds no length.
+        if ((w.screen->ibmAttrs[q] & IBM_FW_LENGTH) == 0) continue;
+        fitted = static_cast<unsigned short>((fitted & ~IBM_FW_LENGTH) | (q - at - 1));
+        end = q;
+        endedByNext = true;
+        break;
+    }
     end_fields_holding(w, at, fitted & IBM_FW_LENGTH);
     w.screen->screen[at] = static_cast<char>(attr);
     w.screen->ibmAttrs[at] = static_cast<short>(fitted);
     w.set_addr(at + 1);
-    int end = at + 1 + (fitted & IBM_FW_LENGTH);
-    if (w.on_screen(end)) w.screen->screen[end] = static_cast<char>(END_OF_FIELD_ATTRIBUTE);
+    if (!endedByNext && w.on_screen(end)) w.screen->screen[end] = static_cast<char>(END_OF_FIELD_ATTRIBUTE);
     return i;
 }
 

@@ -120,6 +120,27 @@ TEST_F(Ibm5250Outbound, FieldInsideAnEarlierFieldEndsIt) {
     }
 }
 
+TEST_F(Ibm5250Outbound, FieldRunningOverALaterFieldEndsBeforeIt) {
+    // The input field at row 3 comes first; a field from row 1 whose length would run over it comes next.
+    struct Case {
+        const char* name;
+        int length;
+    } cases[] = {{"cut to the end of the screen", 0xFFFF}, {"ending inside the later field", 170}};
+    const std::string header = HostHeader();
+    for (const Case& c : cases) {
+        Host(ESC(0x40));
+        Host(header + WTD() + SBA(3, 12) + SF(FFW(0x40, 0x00), 0x24, 20));
+        Host(header + WTD() + SBA(1, 11) + SF(FFW(0x40, 0x00), 0x24, c.length) + ESC(0x52) + B({0x00, 0x00}));
+        EXPECT_EQ(Word(P(1, 11)) & IBM_FW_LENGTH, P(3, 12) - P(1, 11) - 1) << c.name;
+        EXPECT_EQ(Word(P(3, 12)) & IBM_FW_LENGTH, 20) << c.name;
+        SetCursor(P(3, 13));
+        Type("TYPED");
+        Key(IBM_KEY_ENTER);
+        EXPECT_EQ(Sent(), std::vector<std::string>{Rec(0, 0x03, B({3, 18, 0xF1, 0x11, 3, 13}) + E("TYPED"))})
+            << c.name;
+    }
+}
+
 TEST_F(Ibm5250Outbound, AttributeConversions) {
     struct Case {
         BYTE host;
