@@ -1,9 +1,11 @@
 #include "color_pages.h"
 
 #include "dlg_config_all.h"
+#include "file_lock.h"
 #include "gui_colordialog.h"
 #include "gui_convert.h"
 #include "gui_font.h"
+#include "gui_messagebox.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -198,7 +200,10 @@ void DlgAttrs::OnResetDefaults() {
 void DlgAttrs::OnSaveAsScheme() {
     CDlgColorSchemeName dialog(this);
     if (dialog.DoModal() != QDialog::Accepted) return;
+    // The scheme is written now, not at OK: a write that fails is told now.
+    SettingsSaveScope save;
     SaveRowsAsScheme(dialog.m_name, m_wndColorList->m_rows, *m_app);
+    EndSaveTellingUser(save);
 }
 
 CDlgColorSchemeName::CDlgColorSchemeName(QWidget* parent) : QDialog(parent) {
@@ -357,6 +362,8 @@ void CDlgConfigColorSchemes::OnSelchangeScheme() {
 void CDlgConfigColorSchemes::OnUseScheme() {
     int index = GetSelectedScheme();
     DlgAttrs* colors = m_pConfigDlg ? m_pConfigDlg->m_pColorsPage : nullptr;
+    SettingsSaveScope save;
     UseColorScheme(index, *m_app, colors ? &colors->m_wndColorList->m_rows : nullptr);
+    EndSaveTellingUser(save);
     if (colors) colors->m_wndColorList->viewport()->update();
 }

@@ -13,6 +13,7 @@
 #include "resources.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QMdiArea>
@@ -23,6 +24,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -179,6 +181,55 @@ TEST_F(Options, ConfigureOkOntoAFullDiskSaysTheSettingsWereNotSaved) {
     EXPECT_NE(boxes[0].text.toStdString().find("could not be saved"), std::string::npos)
         << boxes[0].text.toStdString();
     EXPECT_EQ(ProfileValue("Settings", "ScreenRows"), before);
+}
+
+// The colour-scheme buttons write the schemes at once, so they say at once when that failed.
+TEST_F(Options, SchemeButtonsOntoAFullDiskSayTheSchemesWereNotSaved) {
+    struct Case {
+        const char* name;
+        std::function<void(CDlgConfigAll*)> press;
+    } cases[] = {
+        {"Save as Color Scheme",
+         [](CDlgConfigAll* dialog) {
+             CDlgColorSchemeName::SetRunner([](CDlgColorSchemeName* named) {
+                 QTest::keyClicks(named->NameEdit(), "Mine");
+                 named->accept();
+                 return named->result();
+             });
+             QTest::mouseClick(dialog->m_pColorsPage->ControlAs<QPushButton>(DlgAttrs::IDC_SAVE_AS_SCHEME),
+                               Qt::LeftButton);
+             CDlgColorSchemeName::SetRunner(nullptr);
+         }},
+        {"Use This Scheme",
+         [](CDlgConfigAll* dialog) {
+             auto* combo =
+                 dialog->m_pSchemesPage->ControlAs<QComboBox>(CDlgConfigColorSchemes::IDC_SCHEME_LIST);
+             combo->setCurrentIndex(combo->findText("City Night"));
+             QTest::mouseClick(
+                 dialog->m_pSchemesPage->ControlAs<QPushButton>(CDlgConfigColorSchemes::IDC_USE_SCHEME),
+                 Qt::LeftButton);
+         }},
+    };
+    PadPast(Profile(), 64 << 10);
+    for (const Case& c : cases) {
+        const std::string before = ProfileValue("ColorSchemes", "LastScheme");
+        CDlgConfigAll::SetRunner([&](CDlgConfigAll* dialog) {
+            boxes.clear();
+            {
+                FullDisk full(64 << 10);
+                c.press(dialog);
+            }
+            EXPECT_EQ(boxes.size(), 1u) << c.name;
+            if (!boxes.empty()) {
+                EXPECT_NE(boxes[0].text.toStdString().find("could not be saved"), std::string::npos)
+                    << c.name << ": " << boxes[0].text.toStdString();
+            }
+            QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
+            return dialog->result();
+        });
+        EXPECT_TRUE(Frame()->Router()->Dispatch(ID_CONFIGURE)) << c.name;
+        EXPECT_EQ(ProfileValue("ColorSchemes", "LastScheme"), before) << c.name;
+    }
 }
 
 } // namespace
