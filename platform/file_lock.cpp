@@ -4,6 +4,7 @@
 #include "diagnostics.h"
 #include "paths.h"
 #include "profile.h"
+#include "settings_save.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +18,7 @@
 
 namespace {
 
+// The open save of this thread (settings_save.h), kept with the lock: its writes wait for a lock once.
 struct SaveState {
     int depth = 0;
     bool waitRanOut = false; // a wait of the current save ran out: the rest of it does not wait

@@ -6,6 +6,7 @@
 #include "file_lock.h"
 #include "paths.h"
 #include "regular_file.h"
+#include "settings_save.h"
 
 #include <algorithm>
 #include <cerrno>
