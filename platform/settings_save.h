@@ -10,6 +10,9 @@
 // once. A lock that another copy keeps is waited for once per save: after one wait has run out, the rest of
 // the save's writes go on without waiting. Scopes nest, and the outermost one counts. Each thread has its
 // own.
+//
+// Only the outermost scope knows how the save went, and only its end tells the user (EndSaveTellingUser):
+// an inner scope's Commit writes nothing, and its true means "no failure so far".
 class SettingsSaveScope {
   public:
     SettingsSaveScope();

@@ -3,6 +3,6 @@
 
 #include "settings_save.h"
 
-// Ends a save the user asked for (a dialog's OK, Save & Exit, Set Default Connections): when it failed, a
-// box says why (the log always does). True when everything was saved.
+// Ends a save the user asked for (a dialog's OK, Save & Exit, Set Default Connections), at its outermost
+// scope: when it failed, a box says why (the log always does). True when everything was saved.
 bool EndSaveTellingUser(SettingsSaveScope& save);
