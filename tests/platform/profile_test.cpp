@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +24,26 @@
 #include <vector>
 
 namespace {
+
+// Texts of megabytes: EXPECT_EQ's report of two that differ takes minutes to make. This one gives their sizes
+// and where they first differ, with a few bytes of each from there.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+    const auto differ = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    if (differ.first == actual.end() && differ.second == expected.end()) return ::testing::AssertionSuccess();
+    const size_t at = static_cast<size_t>(differ.first - actual.begin());
+    auto from = [at](const std::string& text) { return ::testing::PrintToString(text.substr(at, 40)); };
+    return ::testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                         << " were expected, first differing at byte " << at << ": "
+                                         << from(actual) << " instead of " << from(expected);
+}
+
+// A test's profiles lie in its own temporary folder, which goes with its process whatever ends it.
+TEST(TempProfile, LiesInTheTestsTemporaryFolder) {
+    const char* tmp = std::getenv("TMPDIR");
+    ASSERT_TRUE(tmp && *tmp);
+    TempProfile profile;
+    EXPECT_EQ(profile.Dir().rfind(std::string(tmp) + "/qvauth-ini-", 0), 0u) << profile.Dir();
+}
 
 class Profile : public ::testing::Test {
   protected:
@@ -497,7 +518,7 @@ TEST_F(Profile, OversizedProfileIsReadInPartAndNotWritten) {
     EXPECT_EQ(Get("Late", "k"), "dflt");
     EXPECT_TRUE(diagnostics.Holds("is larger than"));
     EXPECT_FALSE(WritePrivateProfileStringA("Settings", "Debug", "4", m_file.c_str()));
-    EXPECT_EQ(ReadText(), text) << "the file was changed";
+    EXPECT_TRUE(SameBytes(ReadText(), text)) << "the file was changed";
 }
 
 TEST_F(Profile, OverlongLineIsReadInPartAndKeptWhole) {
@@ -513,7 +534,7 @@ TEST_F(Profile, OverlongLineIsReadInPartAndKeptWhole) {
     EXPECT_EQ(Get("S", "b"), "2");
     EXPECT_TRUE(diagnostics.Holds("line 3"));
     EXPECT_TRUE(WritePrivateProfileStringA("S", "a", "9", m_file.c_str()));
-    EXPECT_EQ(ReadText(), "[S]\na=9\nlong=" + longValue + "\nb=2\n");
+    EXPECT_TRUE(SameBytes(ReadText(), "[S]\na=9\nlong=" + longValue + "\nb=2\n"));
 }
 
 TEST_F(Profile, ASymbolicLinkStaysALinkAndItsTargetIsReplaced) {
@@ -690,10 +711,10 @@ TEST_F(Profile, AProfileAtItsSizeLimitIsNeverWrittenPastIt) {
     CapturedDiagnostics diagnostics;
     EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "2", m_file.c_str())) << "a change that keeps the size";
     text.replace(text.find("A=1"), 3, "A=2");
-    EXPECT_EQ(ReadText(), text);
+    EXPECT_TRUE(SameBytes(ReadText(), text));
     // A write outside a save has no user to tell; the first save that fails tells.
     EXPECT_FALSE(WritePrivateProfileStringA("S", "grown", std::string(100, 'g').c_str(), m_file.c_str()));
-    EXPECT_EQ(ReadText(), text) << "the old file did not stay";
+    EXPECT_TRUE(SameBytes(ReadText(), text)) << "the old file did not stay";
     {
         SettingsSaveScope save;
         EXPECT_TRUE(WritePrivateProfileStringA("S", "grown", "1", m_file.c_str()));
@@ -707,7 +728,7 @@ TEST_F(Profile, AProfileAtItsSizeLimitIsNeverWrittenPastIt) {
         EXPECT_EQ(save.FailureText(), "") << "the user was told a second time";
     }
     EXPECT_EQ(diagnostics.Count("would grow"), 1);
-    EXPECT_EQ(ReadText(), text);
+    EXPECT_TRUE(SameBytes(ReadText(), text));
     EXPECT_EQ(Get("Last", "k"), "end") << "the profile is no longer read whole";
 }
 
