@@ -697,7 +697,8 @@ TEST_F(Profile, ASaveScopeReplacesTheFileOnceAtItsEnd) {
 }
 
 // What the program writes it reads back whole: a save that would take the profile past the size that a
-// read takes in is refused, the old file stays, and the log and the user are told once.
+// read takes in is refused, the old file stays, and the log and the user are told once. A save that is made
+// after it ends that fault: the next one that would grow the profile too far is told again.
 TEST_F(Profile, AProfileAtItsSizeLimitIsNeverWrittenPastIt) {
     constexpr size_t kLimit = 4u << 20;
     std::string text = "[S]\nA=1\n[Pad]\n";
@@ -715,21 +716,58 @@ TEST_F(Profile, AProfileAtItsSizeLimitIsNeverWrittenPastIt) {
     // A write outside a save has no user to tell; the first save that fails tells.
     EXPECT_FALSE(WritePrivateProfileStringA("S", "grown", std::string(100, 'g').c_str(), m_file.c_str()));
     EXPECT_TRUE(SameBytes(ReadText(), text)) << "the old file did not stay";
-    {
+    auto saveGrown = [&](const char* value) {
         SettingsSaveScope save;
-        EXPECT_TRUE(WritePrivateProfileStringA("S", "grown", "1", m_file.c_str()));
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "grown", value, m_file.c_str()));
         EXPECT_FALSE(save.Commit());
-        EXPECT_NE(save.FailureText().find("4 MB"), std::string::npos) << save.FailureText();
-    }
-    {
-        SettingsSaveScope save;
-        EXPECT_TRUE(WritePrivateProfileStringA("S", "grown", "2", m_file.c_str()));
-        EXPECT_FALSE(save.Commit());
-        EXPECT_EQ(save.FailureText(), "") << "the user was told a second time";
-    }
+        return save.FailureText();
+    };
+    EXPECT_NE(saveGrown("1").find("4 MB"), std::string::npos) << "the user was not told";
+    EXPECT_EQ(saveGrown("2"), "") << "the user was told a second time";
     EXPECT_EQ(diagnostics.Count("would grow"), 1);
     EXPECT_TRUE(SameBytes(ReadText(), text));
     EXPECT_EQ(Get("Last", "k"), "end") << "the profile is no longer read whole";
+
+    {
+        SettingsSaveScope save;
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "3", m_file.c_str()));
+        EXPECT_TRUE(save.Commit()) << "a save that keeps the size";
+    }
+    text.replace(text.find("A=2"), 3, "A=3");
+    EXPECT_NE(saveGrown("3").find("4 MB"), std::string::npos) << "the fresh fault was not told";
+    EXPECT_EQ(diagnostics.Count("would grow"), 2) << "the fresh fault was not logged";
+    EXPECT_TRUE(SameBytes(ReadText(), text));
+}
+
+// A profile put there larger than what a read takes in (by hand, by another program) is met by every read
+// and save of a run; the log says so once, and the user is told at the first save. Once the profile has
+// been mended, the same fault made again is told again.
+TEST_F(Profile, AnOversizedProfileIsLoggedOnceARun) {
+    std::string text = "[Settings]\nDebug=3\n[Padding]\n";
+    while (text.size() <= (4u << 20))
+        text += "p=" + std::string(98, 'x') + "\n";
+    WriteText(text);
+    CapturedDiagnostics diagnostics;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(GetPrivateProfileIntA("Settings", "Debug", 0, m_file.c_str()), 3u);
+            SettingsSaveScope save;
+            EXPECT_FALSE(WritePrivateProfileStringA("Settings", "Debug", "4", m_file.c_str()));
+            EXPECT_FALSE(save.Commit());
+            EXPECT_EQ(save.FailureText().find("cannot be read whole") != std::string::npos, i == 0)
+                << save.FailureText();
+            // What is kept is read again, as after a change of the file.
+            WritePrivateProfileStringA(nullptr, nullptr, nullptr, m_file.c_str());
+        }
+        EXPECT_EQ(diagnostics.Count("is larger than 4194304 bytes"), round + 1);
+        EXPECT_TRUE(SameBytes(ReadText(), text));
+        // Mended from outside, and a save is made; then made too large again.
+        WriteText("[Settings]\nDebug=3\n");
+        EXPECT_TRUE(WritePrivateProfileStringA("Settings", "Other", "1", m_file.c_str()));
+        WriteText(text);
+    }
 }
 
 // A save onto a full disk keeps the old file whole and says so: in the log always, and to the user of a
