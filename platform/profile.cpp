@@ -164,7 +164,7 @@ void note_lasting_fault(const std::string& path, LastingFault fault, const std::
         if (!logText.empty()) ReportDiagnostic("%s", logText.c_str());
     }
     if (userText.empty() || !SettingsSaveOpen()) return;
-    NoteSettingsSaveFailure(seen->told ? std::string() : userText);
+    NoteSettingsSaveFailure(userText, !seen->told);
     seen->told = true;
 }
 
@@ -291,7 +291,8 @@ bool save_profile(CachedProfile& entry) {
         const std::string reason = std::strerror(errno);
         ReportDiagnostic("Profile \"%s\" could not be written (%s): the settings are not saved",
                          saved.path.c_str(), reason.c_str());
-        NoteSettingsSaveFailure("The settings could not be saved to \"" + saved.path + "\": " + reason + ".");
+        NoteSettingsSaveFailure("The settings could not be saved to \"" + saved.path + "\": " + reason + ".",
+                                true);
         return false;
     }
     forget_lasting_faults(saved.path, false);

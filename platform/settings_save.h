@@ -11,8 +11,8 @@
 // the save's writes go on without waiting. Scopes nest, and the outermost one counts. Each thread has its
 // own.
 //
-// Only the outermost scope knows how the save went, and only its end tells the user (EndSaveTellingUser):
-// an inner scope's Commit writes nothing, and its true means "no failure so far".
+// Only the outermost scope knows how the save went, and only its end tells the user (EndSaveTellingUser,
+// EndSaveWithoutUser): an inner scope's Commit writes nothing, and its true means "no failure so far".
 class SettingsSaveScope {
   public:
     SettingsSaveScope();
@@ -24,9 +24,17 @@ class SettingsSaveScope {
     bool Commit();
     // What the user is to be told about a failed save, empty when nothing (the same fault is told once).
     const std::string& FailureText() const;
+    // Why the save failed (its first write that did), whether the user was told before or not.
+    const std::string& FailureReason() const;
 };
 
+// Ends a save that no one waits on (an end signal, the end of the desktop session): no box may hold it up.
+// The log says why it failed; when the log is off (logOn false), standard error does, which the desktop
+// keeps. True when everything was saved.
+bool EndSaveWithoutUser(SettingsSaveScope& save, bool logOn);
+
 // For the writers of settings files: whether a save is open on this thread (its profile writes wait for
-// its end), and a write of it that failed, with the text for the user (empty: nothing to tell).
+// its end), and a write of it that failed, with why (the text for the user too) and whether the user is to
+// be told (not when the same fault was told before).
 bool SettingsSaveOpen();
-void NoteSettingsSaveFailure(const std::string& userText);
+void NoteSettingsSaveFailure(const std::string& reason, bool tell);

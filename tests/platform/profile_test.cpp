@@ -3,6 +3,7 @@
 #include "atomic_file.h"
 
 #include "captured_diagnostics.h"
+#include "captured_stderr.h"
 #include "child_process.h"
 #include "device_nodes.h"
 #include "full_disk.h"
@@ -11,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -720,6 +723,7 @@ TEST_F(Profile, AProfileAtItsSizeLimitIsNeverWrittenPastIt) {
         SettingsSaveScope save;
         EXPECT_TRUE(WritePrivateProfileStringA("S", "grown", value, m_file.c_str()));
         EXPECT_FALSE(save.Commit());
+        EXPECT_NE(save.FailureReason().find("4 MB"), std::string::npos) << save.FailureReason();
         return save.FailureText();
     };
     EXPECT_NE(saveGrown("1").find("4 MB"), std::string::npos) << "the user was not told";
@@ -768,6 +772,45 @@ TEST_F(Profile, AnOversizedProfileIsLoggedOnceARun) {
         EXPECT_TRUE(WritePrivateProfileStringA("Settings", "Other", "1", m_file.c_str()));
         WriteText(text);
     }
+}
+
+// A save that fails with no one to tell (an end signal, the end of the desktop session) says why in the
+// log; with the log off, on standard error, also for a fault the user was told of before.
+TEST_F(Profile, ASaveWithNoOneToTellSaysItsFailureOnStandardErrorWhenTheLogIsOff) {
+    const std::string text = "[S]\nA=1\n[Pad]\np=" + std::string(8000, 'x') + "\n";
+    WriteText(text);
+    const std::string fullDisk =
+        "qvauth: The settings could not be saved to \"" + m_file + "\": " + std::strerror(EFBIG) + ".\n";
+    for (bool logOn : {false, true}) {
+        SCOPED_TRACE(logOn ? "log on" : "log off");
+        CapturedStandardError standardError;
+        {
+            FullDisk full(4096);
+            SettingsSaveScope save;
+            EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "2", m_file.c_str()));
+            EXPECT_FALSE(EndSaveWithoutUser(save, logOn));
+        }
+        EXPECT_EQ(standardError.Text(), logOn ? "" : fullDisk);
+    }
+    // A read-only profile, told of in a box at a save before.
+    ASSERT_EQ(::chmod(m_file.c_str(), 0444), 0);
+    {
+        SettingsSaveScope told;
+        EXPECT_FALSE(WritePrivateProfileStringA("S", "A", "3", m_file.c_str()));
+        EXPECT_FALSE(told.Commit());
+        EXPECT_NE(told.FailureText(), "");
+    }
+    CapturedStandardError standardError;
+    {
+        SettingsSaveScope save;
+        EXPECT_FALSE(WritePrivateProfileStringA("S", "A", "4", m_file.c_str()));
+        EXPECT_FALSE(EndSaveWithoutUser(save, false));
+        EXPECT_EQ(save.FailureText(), "") << "told before";
+    }
+    EXPECT_EQ(standardError.Text(),
+              "qvauth: The settings could not be saved: the profile \"" + m_file + "\" is read-only.\n");
+    ASSERT_EQ(::chmod(m_file.c_str(), 0644), 0);
+    EXPECT_EQ(ReadText(), text);
 }
 
 // A save onto a full disk keeps the old file whole and says so: in the log always, and to the user of a
