@@ -7,6 +7,7 @@
 #include "child_process.h"
 #include "device_nodes.h"
 #include "full_disk.h"
+#include "no_file_locks.h"
 #include "temp_profile.h"
 
 #include <gtest/gtest.h>
@@ -771,6 +772,50 @@ TEST_F(Profile, AnOversizedProfileIsLoggedOnceARun) {
         WriteText("[Settings]\nDebug=3\n");
         EXPECT_TRUE(WritePrivateProfileStringA("Settings", "Other", "1", m_file.c_str()));
         WriteText(text);
+    }
+}
+
+// A file system where flock fails (NFS without its lock service: ENOLCK; others: EOPNOTSUPP, ENOSYS) takes
+// the profile's writes without the locks, and nothing is left beside the file. A save that fails there for
+// a reason of its own says that reason.
+TEST_F(Profile, AFileSystemWithoutLocksTakesTheWritesWithoutThem) {
+    const std::string folder = m_profile.Dir() + "/sub";
+    auto leftovers = [&] {
+        std::vector<std::string> found;
+        if (DIR* d = ::opendir(folder.c_str())) {
+            while (dirent* e = ::readdir(d))
+                if (std::string(e->d_name).rfind("profile.ini.tmp", 0) == 0) found.push_back(e->d_name);
+            ::closedir(d);
+        }
+        return found;
+    };
+    const std::string saved = "[S]\nA=2\nB=3\n\n[T]\nc=4\n";
+    for (int error : {ENOLCK, EOPNOTSUPP, ENOSYS}) {
+        SCOPED_TRACE(std::strerror(error));
+        WriteText("[S]\nA=1\n");
+        CapturedDiagnostics diagnostics;
+        {
+            NoFileLocks noLocks(error);
+            EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "2", m_file.c_str()));
+            SettingsSaveScope save;
+            EXPECT_TRUE(WritePrivateProfileStringA("S", "B", "3", m_file.c_str()));
+            EXPECT_EQ(WritePrivateProfileStrings({{"T", "c", "4"}}, m_file.c_str()), 1);
+            EXPECT_TRUE(save.Commit()) << save.FailureReason();
+        }
+        EXPECT_EQ(ReadText(), saved);
+        EXPECT_EQ(leftovers(), std::vector<std::string>());
+        EXPECT_TRUE(diagnostics.Holds(std::string("without its lock (") + std::strerror(error) + ")"));
+        {
+            NoFileLocks noLocks(error);
+            FullDisk full(8);
+            SettingsSaveScope save;
+            EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "5", m_file.c_str()));
+            EXPECT_FALSE(save.Commit());
+            EXPECT_NE(save.FailureText().find(std::strerror(EFBIG)), std::string::npos) << save.FailureText();
+        }
+        EXPECT_EQ(diagnostics.Count(std::string("could not be written (") + std::strerror(EFBIG) + ")"), 1);
+        EXPECT_EQ(ReadText(), saved);
+        EXPECT_EQ(leftovers(), std::vector<std::string>()) << "the failed save left its temporary file";
     }
 }
 
