@@ -1,7 +1,7 @@
 // The application's font command and the change of the screen font.
-#include "file_lock.h"
 #include "gui_fontdialog.h"
 #include "gui_messagebox.h"
+#include "gui_settings_save.h"
 #include "mainframe.h"
 #include "screen_fonts.h"
 #include "term_view.h"

@@ -2,9 +2,9 @@
 
 #include "atomic_file.h"
 #include "gui_messagebox.h"
-#include "file_lock.h"
 #include "registry.h"
 #include "resources.h"
+#include "settings_save.h"
 #include "vardaapp.h"
 
 #include <QDir>

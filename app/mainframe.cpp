@@ -4,11 +4,11 @@
 #include "dlg_key_map.h"
 #include "dlg_macros.h"
 #include "dlg_weblink_mgr.h"
-#include "file_lock.h"
 #include "gui_convert.h"
 #include "gui_help.h"
 #include "gui_instance.h"
 #include "gui_messagebox.h"
+#include "gui_settings_save.h"
 #include "gui_timers.h"
 #include "hires_toolbar.h"
 #include "key_desc_wnd.h"
@@ -771,7 +771,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     {
         // One save, one replacement of the profile: a profile lock that another copy keeps delays the close
         // once, and a crash leaves the old settings or the new ones. At the end of the desktop session no
-        // box may hold up the logout: the log alone says that the save failed.
+        // box may hold up the logout: the log says that the save failed, standard error when it is off.
         SettingsSaveScope save;
         SaveBarState();
 
@@ -786,7 +786,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         SaveSettings(theApp);
         SaveWebLinkSettings(&m_globalLinks, &m_userLinks, m_wndWebPane->IsPaneShown());
         if (theApp.EndRequested())
-            save.Commit();
+            EndSaveWithoutUser(save, g_debugLevel != 0);
         else
             EndSaveTellingUser(save);
     }

@@ -1,9 +1,9 @@
 // The session view's mouse selection, clipboard commands, printing, default-connection commands and the
 // enabling of its terminal-function commands.
 #include "default_connections.h"
-#include "file_lock.h"
 #include "func_availability.h"
 #include "gui_messagebox.h"
+#include "gui_settings_save.h"
 #include "resources.h"
 #include "screen_print.h"
 #include "selection.h"

@@ -1,8 +1,8 @@
 #include "winapp.h"
 
-#include "file_lock.h"
 #include "session_request.h"
 #include "settings_link.h"
+#include "settings_save.h"
 
 #include <QFileInfo>
 

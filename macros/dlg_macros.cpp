@@ -1,7 +1,7 @@
 #include "dlg_macros.h"
 
-#include "file_lock.h"
 #include "gui_messagebox.h"
+#include "gui_settings_save.h"
 #include "macro.h"
 #include "macro_commands.h"
 #include "wnd_rec_warn.h"

@@ -74,16 +74,29 @@ void remove_stale_temporaries(const std::string& path) {
 }
 
 // A new temporary file beside path, locked, and still under its name: the clean-up of another write may
-// take a file between its creation and its lock, and remove it.
+// take a file between its creation and its lock, and remove it. Where the file system has no locks (NFS
+// without its lock service, and others that refuse flock) the file is written without one: no clean-up can
+// lock it there either, so none takes it. A failure leaves no file of its own behind, and errno says why.
 int create_locked_temporary(const std::string& path, std::string* temp) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         *temp = path + kTempSuffix;
         const int fd = ::mkstemp(temp->data());
         if (fd < 0) return -1;
+        // Blocking, the lock fails only where there is none to take.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
         struct stat opened, named;
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 && ::stat(temp->c_str(), &named) == 0 &&
-            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        if (::fstat(fd, &opened) != 0) {
+            const int error = errno;
+            ::unlink(temp->c_str());
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        if (::stat(temp->c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino)
             return fd;
+        // Taken by the clean-up of another write before it was locked: nothing of it is left to remove.
         ::close(fd);
     }
     errno = EEXIST;

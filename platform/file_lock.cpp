@@ -4,6 +4,7 @@
 #include "diagnostics.h"
 #include "paths.h"
 #include "profile.h"
+#include "settings_save.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,11 +18,13 @@
 
 namespace {
 
+// The open save of this thread (settings_save.h), kept with the lock: its writes wait for a lock once.
 struct SaveState {
     int depth = 0;
-    bool waitRanOut = false; // a wait of the current save ran out: the rest of it does not wait
-    bool failed = false;     // a write of the current save failed
-    std::string failureText; // what the user is to be told of it
+    bool waitRanOut = false;   // a wait of the current save ran out: the rest of it does not wait
+    bool failed = false;       // a write of the current save failed
+    std::string failureText;   // what the user is to be told of it
+    std::string failureReason; // why it failed, told or not
 };
 
 thread_local SaveState t_save;
@@ -51,14 +54,19 @@ const std::string& SettingsSaveScope::FailureText() const {
     return t_save.failureText;
 }
 
+const std::string& SettingsSaveScope::FailureReason() const {
+    return t_save.failureReason;
+}
+
 bool SettingsSaveOpen() {
     return t_save.depth > 0;
 }
 
-void NoteSettingsSaveFailure(const std::string& userText) {
+void NoteSettingsSaveFailure(const std::string& reason, bool tell) {
     if (t_save.depth == 0) return;
     t_save.failed = true;
-    if (t_save.failureText.empty()) t_save.failureText = userText;
+    if (t_save.failureReason.empty()) t_save.failureReason = reason;
+    if (tell && t_save.failureText.empty()) t_save.failureText = reason;
 }
 
 FolderWriteLock::FolderWriteLock(const std::string& fileName, bool create, const char* what) {

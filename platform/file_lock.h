@@ -1,34 +1,8 @@
 // Settings files that several copies of the program (or several users, for a shared folder) read, change and
-// replace: a lock that the copies honour around each read-modify-write, and the grouping of the writes of
-// one save.
+// replace: a lock that the copies honour around each read-modify-write.
 #pragma once
 
 #include <string>
-
-// Groups the writes of one save (the settings at close, the values of a confirmed dialog, the launch-file
-// registration). The profile writes of a save are collected and replace the file once, at the end of the
-// save, under one hold of its lock: a crash leaves all of the old settings or all of the new, and what
-// another copy wrote to the file meanwhile stays. Reads on the same thread see the collected writes at
-// once. A lock that another copy keeps is waited for once per save: after one wait has run out, the rest of
-// the save's writes go on without waiting. Scopes nest, and the outermost one counts. Each thread has its
-// own.
-class SettingsSaveScope {
-  public:
-    SettingsSaveScope();
-    ~SettingsSaveScope(); // ends the save as Commit does, when it was not ended before
-    SettingsSaveScope(const SettingsSaveScope&) = delete;
-    SettingsSaveScope& operator=(const SettingsSaveScope&) = delete;
-    // Writes what the save collected so far (the outermost scope; an inner one leaves that to it). False
-    // when any write of the save failed, now or before; the log says why, always.
-    bool Commit();
-    // What the user is to be told about a failed save, empty when nothing (the same fault is told once).
-    const std::string& FailureText() const;
-};
-
-// For the writers of settings files: whether a save is open on this thread (its profile writes wait for
-// its end), and a write of it that failed, with the text for the user (empty: nothing to tell).
-bool SettingsSaveOpen();
-void NoteSettingsSaveFailure(const std::string& userText);
 
 // Holds an exclusive lock on the folder of a settings file, so that another copy cannot change the file
 // between this copy's read and its write (each write replaces the file, so a lock on the file itself would

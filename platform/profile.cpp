@@ -6,6 +6,7 @@
 #include "file_lock.h"
 #include "paths.h"
 #include "regular_file.h"
+#include "settings_save.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -133,6 +134,52 @@ bool still_before(const struct stat& info, const timespec& readStart) {
 std::list<CachedProfile> g_profileCache; // most recently used first
 constexpr size_t kCachedProfiles = 4;
 
+// The faults of a profile that stay until someone mends it: every read or save of the file meets them
+// again, so the log is told once, and the user at the first save that meets one. A save of the file that
+// is made shows it mended, as a read that takes it whole does for the faults of a read; meeting one after
+// that is a fresh fault, told again. Guarded by g_profileMutex.
+enum class LastingFault { TooLarge, NotRegular, Unreadable, ReadOnly, WouldGrow };
+
+struct LastingFaultSeen {
+    std::string path;
+    LastingFault fault;
+    bool told = false;
+};
+
+std::vector<LastingFaultSeen> g_lastingFaults;
+
+bool met_at_read(LastingFault fault) {
+    return fault == LastingFault::TooLarge || fault == LastingFault::NotRegular ||
+           fault == LastingFault::Unreadable;
+}
+
+// Logs logText when the fault is fresh; in an open save, notes the failure, with userText for the user
+// when the fault was not told before (a write outside a save leaves telling to the next save).
+void note_lasting_fault(const std::string& path, LastingFault fault, const std::string& logText,
+                        const std::string& userText) {
+    auto seen = std::find_if(g_lastingFaults.begin(), g_lastingFaults.end(),
+                             [&](const LastingFaultSeen& s) { return s.path == path && s.fault == fault; });
+    if (seen == g_lastingFaults.end()) {
+        seen = g_lastingFaults.insert(g_lastingFaults.end(), LastingFaultSeen{path, fault});
+        if (!logText.empty()) ReportDiagnostic("%s", logText.c_str());
+    }
+    if (userText.empty() || !SettingsSaveOpen()) return;
+    NoteSettingsSaveFailure(userText, !seen->told);
+    seen->told = true;
+}
+
+void forget_lasting_faults(const std::string& path, bool onlyThoseOfARead) {
+    std::erase_if(g_lastingFaults, [&](const LastingFaultSeen& s) {
+        return s.path == path && (!onlyThoseOfARead || met_at_read(s.fault));
+    });
+}
+
+LastingFault read_fault(FileReadResult state) {
+    return state == FileReadResult::TooLarge     ? LastingFault::TooLarge
+           : state == FileReadResult::NotRegular ? LastingFault::NotRegular
+                                                 : LastingFault::Unreadable;
+}
+
 // previous is what the file held at an earlier read, if anything: when the file holds the same bytes again
 // (one that was written moments ago cannot be trusted yet, and is read at every call), its copy is kept
 // rather than made again.
@@ -143,6 +190,9 @@ CachedProfile read_profile(const char* fileName, const struct stat& seen, Cached
     clock_gettime(CLOCK_REALTIME, &readStart);
     std::string data;
     entry.state = ReadRegularFile(fileName, kProfileMaxBytes, &data, &entry.info);
+    const int readError = errno;
+    if (entry.state == FileReadResult::Ok || entry.state == FileReadResult::Missing)
+        forget_lasting_faults(entry.path, true);
     switch (entry.state) {
     case FileReadResult::Ok:
         if (previous && previous->state == FileReadResult::Ok && previous->data == data) {
@@ -157,17 +207,24 @@ CachedProfile read_profile(const char* fileName, const struct stat& seen, Cached
         // A cut line is not read as a shorter one.
         size_t lastBreak = data.rfind('\n');
         data.erase(lastBreak == std::string::npos ? 0 : lastBreak + 1);
-        ReportDiagnostic("Profile \"%s\" is larger than %zu bytes: only its beginning is read, and it is not "
-                         "written",
-                         fileName, kProfileMaxBytes);
+        note_lasting_fault(entry.path, LastingFault::TooLarge,
+                           "Profile \"" + entry.path + "\" is larger than " +
+                               std::to_string(kProfileMaxBytes) +
+                               " bytes: only its beginning is read, and it is not written",
+                           std::string());
         break;
     }
     case FileReadResult::NotRegular:
-        ReportDiagnostic("Profile \"%s\" is not a regular file: it is neither read nor written", fileName);
+        note_lasting_fault(entry.path, LastingFault::NotRegular,
+                           "Profile \"" + entry.path +
+                               "\" is not a regular file: it is neither read nor written",
+                           std::string());
         break;
     case FileReadResult::Failed:
-        ReportDiagnostic("Profile \"%s\" cannot be read (%s): it is not written", fileName,
-                         std::strerror(errno));
+        note_lasting_fault(entry.path, LastingFault::Unreadable,
+                           "Profile \"" + entry.path + "\" cannot be read (" + std::strerror(readError) +
+                               "): it is not written",
+                           std::string());
         entry.info = seen;
         break;
     }
@@ -183,6 +240,7 @@ CachedProfile& current_profile(const char* fileName) {
     static CachedProfile missing;
     struct stat seen;
     if (::stat(fileName, &seen) != 0) {
+        forget_lasting_faults(fileName, true);
         missing = CachedProfile();
         missing.path = fileName;
         return missing;
@@ -207,22 +265,6 @@ void forget_profile(const std::string& fileName) {
     g_profileCache.remove_if([&](const CachedProfile& entry) { return entry.path == fileName; });
 }
 
-// A fault of a profile that stays until someone mends it (too large, read-only, not readable whole): every
-// save of it fails the same way, so the log and the user are told once a run, the user with userText.
-void note_lasting_fault(const std::string& path, const char* kind, const std::string& logText,
-                        const std::string& userText) {
-    static std::vector<std::string> logged, told;
-    const std::string fault = std::string(kind) + ":" + path;
-    auto once = [&fault](std::vector<std::string>& done) {
-        if (std::find(done.begin(), done.end(), fault) != done.end()) return false;
-        done.push_back(fault);
-        return true;
-    };
-    if (once(logged) && !logText.empty()) ReportDiagnostic("%s", logText.c_str());
-    // Only a save can tell the user; a write outside one leaves that to the next save.
-    NoteSettingsSaveFailure(SettingsSaveOpen() && once(told) ? userText : std::string());
-}
-
 // Writes the changed copy to the file; false, with a line in the log, when the file was not replaced. A
 // profile is never written larger than what a read takes in, so what is saved is read back whole.
 bool save_profile(CachedProfile& entry) {
@@ -236,7 +278,7 @@ bool save_profile(CachedProfile& entry) {
     saved.profile = std::move(entry.profile);
     forget_profile(saved.path);
     if (out.size() > kProfileMaxBytes) {
-        note_lasting_fault(saved.path, "size",
+        note_lasting_fault(saved.path, LastingFault::WouldGrow,
                            "Profile \"" + saved.path + "\" would grow to " + std::to_string(out.size()) +
                                " bytes, beyond the " + std::to_string(kProfileMaxBytes) +
                                " that are read back: it is not written, and the settings are not saved",
@@ -249,9 +291,11 @@ bool save_profile(CachedProfile& entry) {
         const std::string reason = std::strerror(errno);
         ReportDiagnostic("Profile \"%s\" could not be written (%s): the settings are not saved",
                          saved.path.c_str(), reason.c_str());
-        NoteSettingsSaveFailure("The settings could not be saved to \"" + saved.path + "\": " + reason + ".");
+        NoteSettingsSaveFailure("The settings could not be saved to \"" + saved.path + "\": " + reason + ".",
+                                true);
         return false;
     }
+    forget_lasting_faults(saved.path, false);
     // The copy is what the file holds now. Written a moment ago, it is not trusted yet; a read that finds
     // these bytes keeps it instead of making it again.
     if (::stat(saved.path.c_str(), &saved.info) == 0) {
@@ -581,13 +625,13 @@ CachedProfile* writable_profile(const char* fileName) {
     // Writing what was not read whole would lose the rest; a read-only file is left as it is.
     if (entry.state != FileReadResult::Ok && entry.state != FileReadResult::Missing) {
         // Its read said so in the log.
-        note_lasting_fault(entry.path, "read", std::string(),
+        note_lasting_fault(entry.path, read_fault(entry.state), std::string(),
                            "The settings could not be saved: the profile \"" + entry.path +
                                "\" cannot be read whole, and it is left as it was.");
         return nullptr;
     }
     if (entry.state == FileReadResult::Ok && is_read_only(fileName)) {
-        note_lasting_fault(entry.path, "read-only",
+        note_lasting_fault(entry.path, LastingFault::ReadOnly,
                            "Profile \"" + entry.path + "\" is read-only: the settings are not saved to it",
                            "The settings could not be saved: the profile \"" + entry.path +
                                "\" is read-only.");

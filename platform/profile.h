@@ -8,7 +8,7 @@
 // them in a SettingsSaveScope.
 #pragma once
 
-#include "file_lock.h"
+#include "settings_save.h"
 #include "wintypes.h"
 
 #include <functional>

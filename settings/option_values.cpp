@@ -2,7 +2,7 @@
 
 #include "ascii_case.h"
 #include "engine.h"
-#include "file_lock.h"
+#include "settings_save.h"
 #include "settings_store.h"
 
 #include <algorithm>

@@ -1,7 +1,5 @@
 #include "gui_messagebox.h"
 
-#include "file_lock.h"
-
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -75,11 +73,4 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT
 
 int AfxMessageBox(const QString& text, UINT type) {
     return MessageBox(QApplication::activeWindow(), text, QString(), type);
-}
-
-bool EndSaveTellingUser(SettingsSaveScope& save) {
-    if (save.Commit()) return true;
-    if (!save.FailureText().empty())
-        AfxMessageBox(QString::fromLocal8Bit(save.FailureText().c_str()), MB_OK | MB_ICONEXCLAMATION);
-    return false;
 }

@@ -53,8 +53,3 @@ QString MessageBoxTitle();
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type = MB_OK);
 // A box owned by the active window with the application title as caption.
 int AfxMessageBox(const QString& text, UINT type = MB_OK);
-
-class SettingsSaveScope;
-// Ends a save the user asked for (a dialog's OK, Save & Exit, Set Default Connections): when it failed, a
-// box says why (the log always does). True when everything was saved.
-bool EndSaveTellingUser(SettingsSaveScope& save);

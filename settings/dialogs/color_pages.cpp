@@ -1,11 +1,11 @@
 #include "color_pages.h"
 
 #include "dlg_config_all.h"
-#include "file_lock.h"
 #include "gui_colordialog.h"
 #include "gui_convert.h"
 #include "gui_font.h"
 #include "gui_messagebox.h"
+#include "gui_settings_save.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,10 +1,10 @@
 #include "dlg_config_all.h"
 
 #include "color_pages.h"
-#include "file_lock.h"
 #include "font_page.h"
 #include "gui_help.h"
 #include "gui_messagebox.h"
+#include "gui_settings_save.h"
 #include "option_pages.h"
 #include "resources.h"
 

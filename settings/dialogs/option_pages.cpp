@@ -1,7 +1,7 @@
 #include "option_pages.h"
 
-#include "file_lock.h"
 #include "gui_messagebox.h"
+#include "gui_settings_save.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -4,6 +4,7 @@
 
 #include "about_dialog.h"
 #include "captured_diagnostics.h"
+#include "captured_stderr.h"
 #include "dlg_hostname.h"
 #include "engine.h"
 #include "full_disk.h"
@@ -435,14 +436,18 @@ TEST_F(ShellTest, TerminationAndLogoutSaveLikeExit) {
 }
 
 // A save onto a full disk keeps the old profile whole and says so: File > Exit in a box and in the log, the
-// end of the desktop session in the log alone, so that nothing holds up the logout.
+// end of the desktop session in the log alone, so that nothing holds up the logout; with the log off (Debug
+// 0, the default) on standard error, which the desktop keeps.
 TEST_F(ShellTest, ASaveOntoAFullDiskIsToldToTheUserAndTheLog) {
-    CapturedDiagnostics diagnostics; // what reaches the log
+    CapturedDiagnostics diagnostics; // what would reach the log
     PadPast(Profile(), 64 << 10);
+    const std::string said = "qvauth: The settings could not be saved to \"" + Profile() + "\"";
     for (const char* how : {"exit", "logout"}) {
         SCOPED_TRACE(how);
         boxes.clear();
+        SetProfile("Settings", "Debug", "0");
         ASSERT_TRUE(Start());
+        ASSERT_EQ(g_debugLevel, 0);
         SetProfile("Settings", "WindowPos", nullptr);
         QFile file(QString::fromStdString(Profile()));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -450,6 +455,7 @@ TEST_F(ShellTest, ASaveOntoAFullDiskIsToldToTheUserAndTheLog) {
         file.close();
         const int loggedBefore = diagnostics.Count("could not be written");
         QPointer<CMainFrame> frame = Frame();
+        CapturedStandardError standardError;
         {
             FullDisk full(64 << 10);
             if (std::strcmp(how, "exit") == 0)
@@ -458,6 +464,7 @@ TEST_F(ShellTest, ASaveOntoAFullDiskIsToldToTheUserAndTheLog) {
                 theApp.EndSession();
             ASSERT_TRUE(WaitUntil([&] { return frame.isNull(); })) << "the frame closed";
         }
+        const bool onStandardError = standardError.Text().find(said) != std::string::npos;
         theApp.m_pMainWnd = nullptr;
         theApp.ExitInstance();
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -468,8 +475,10 @@ TEST_F(ShellTest, ASaveOntoAFullDiskIsToldToTheUserAndTheLog) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_NE(boxes[0].text.toStdString().find("could not be saved"), std::string::npos)
                 << boxes[0].text.toStdString();
+            EXPECT_FALSE(onStandardError) << standardError.Text();
         } else {
             EXPECT_TRUE(boxes.empty());
+            EXPECT_TRUE(onStandardError) << standardError.Text();
         }
     }
 }

@@ -3,17 +3,22 @@
 #include "atomic_file.h"
 
 #include "captured_diagnostics.h"
+#include "captured_stderr.h"
 #include "child_process.h"
 #include "device_nodes.h"
 #include "full_disk.h"
+#include "no_file_locks.h"
 #include "temp_profile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +28,26 @@
 #include <vector>
 
 namespace {
+
+// Texts of megabytes: EXPECT_EQ's report of two that differ takes minutes to make. This one gives their sizes
+// and where they first differ, with a few bytes of each from there.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+    const auto differ = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    if (differ.first == actual.end() && differ.second == expected.end()) return ::testing::AssertionSuccess();
+    const size_t at = static_cast<size_t>(differ.first - actual.begin());
+    auto from = [at](const std::string& text) { return ::testing::PrintToString(text.substr(at, 40)); };
+    return ::testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                         << " were expected, first differing at byte " << at << ": "
+                                         << from(actual) << " instead of " << from(expected);
+}
+
+// A test's profiles lie in its own temporary folder, which goes with its process whatever ends it.
+TEST(TempProfile, LiesInTheTestsTemporaryFolder) {
+    const char* tmp = std::getenv("TMPDIR");
+    ASSERT_TRUE(tmp && *tmp);
+    TempProfile profile;
+    EXPECT_EQ(profile.Dir().rfind(std::string(tmp) + "/qvauth-ini-", 0), 0u) << profile.Dir();
+}
 
 class Profile : public ::testing::Test {
   protected:
@@ -497,7 +522,7 @@ TEST_F(Profile, OversizedProfileIsReadInPartAndNotWritten) {
     EXPECT_EQ(Get("Late", "k"), "dflt");
     EXPECT_TRUE(diagnostics.Holds("is larger than"));
     EXPECT_FALSE(WritePrivateProfileStringA("Settings", "Debug", "4", m_file.c_str()));
-    EXPECT_EQ(ReadText(), text) << "the file was changed";
+    EXPECT_TRUE(SameBytes(ReadText(), text)) << "the file was changed";
 }
 
 TEST_F(Profile, OverlongLineIsReadInPartAndKeptWhole) {
@@ -513,7 +538,7 @@ TEST_F(Profile, OverlongLineIsReadInPartAndKeptWhole) {
     EXPECT_EQ(Get("S", "b"), "2");
     EXPECT_TRUE(diagnostics.Holds("line 3"));
     EXPECT_TRUE(WritePrivateProfileStringA("S", "a", "9", m_file.c_str()));
-    EXPECT_EQ(ReadText(), "[S]\na=9\nlong=" + longValue + "\nb=2\n");
+    EXPECT_TRUE(SameBytes(ReadText(), "[S]\na=9\nlong=" + longValue + "\nb=2\n"));
 }
 
 TEST_F(Profile, ASymbolicLinkStaysALinkAndItsTargetIsReplaced) {
@@ -676,7 +701,8 @@ TEST_F(Profile, ASaveScopeReplacesTheFileOnceAtItsEnd) {
 }
 
 // What the program writes it reads back whole: a save that would take the profile past the size that a
-// read takes in is refused, the old file stays, and the log and the user are told once.
+// read takes in is refused, the old file stays, and the log and the user are told once. A save that is made
+// after it ends that fault: the next one that would grow the profile too far is told again.
 TEST_F(Profile, AProfileAtItsSizeLimitIsNeverWrittenPastIt) {
     constexpr size_t kLimit = 4u << 20;
     std::string text = "[S]\nA=1\n[Pad]\n";
@@ -690,25 +716,146 @@ TEST_F(Profile, AProfileAtItsSizeLimitIsNeverWrittenPastIt) {
     CapturedDiagnostics diagnostics;
     EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "2", m_file.c_str())) << "a change that keeps the size";
     text.replace(text.find("A=1"), 3, "A=2");
-    EXPECT_EQ(ReadText(), text);
+    EXPECT_TRUE(SameBytes(ReadText(), text));
     // A write outside a save has no user to tell; the first save that fails tells.
     EXPECT_FALSE(WritePrivateProfileStringA("S", "grown", std::string(100, 'g').c_str(), m_file.c_str()));
-    EXPECT_EQ(ReadText(), text) << "the old file did not stay";
-    {
+    EXPECT_TRUE(SameBytes(ReadText(), text)) << "the old file did not stay";
+    auto saveGrown = [&](const char* value) {
         SettingsSaveScope save;
-        EXPECT_TRUE(WritePrivateProfileStringA("S", "grown", "1", m_file.c_str()));
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "grown", value, m_file.c_str()));
         EXPECT_FALSE(save.Commit());
-        EXPECT_NE(save.FailureText().find("4 MB"), std::string::npos) << save.FailureText();
-    }
-    {
-        SettingsSaveScope save;
-        EXPECT_TRUE(WritePrivateProfileStringA("S", "grown", "2", m_file.c_str()));
-        EXPECT_FALSE(save.Commit());
-        EXPECT_EQ(save.FailureText(), "") << "the user was told a second time";
-    }
+        EXPECT_NE(save.FailureReason().find("4 MB"), std::string::npos) << save.FailureReason();
+        return save.FailureText();
+    };
+    EXPECT_NE(saveGrown("1").find("4 MB"), std::string::npos) << "the user was not told";
+    EXPECT_EQ(saveGrown("2"), "") << "the user was told a second time";
     EXPECT_EQ(diagnostics.Count("would grow"), 1);
-    EXPECT_EQ(ReadText(), text);
+    EXPECT_TRUE(SameBytes(ReadText(), text));
     EXPECT_EQ(Get("Last", "k"), "end") << "the profile is no longer read whole";
+
+    {
+        SettingsSaveScope save;
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "3", m_file.c_str()));
+        EXPECT_TRUE(save.Commit()) << "a save that keeps the size";
+    }
+    text.replace(text.find("A=2"), 3, "A=3");
+    EXPECT_NE(saveGrown("3").find("4 MB"), std::string::npos) << "the fresh fault was not told";
+    EXPECT_EQ(diagnostics.Count("would grow"), 2) << "the fresh fault was not logged";
+    EXPECT_TRUE(SameBytes(ReadText(), text));
+}
+
+// A profile put there larger than what a read takes in (by hand, by another program) is met by every read
+// and save of a run; the log says so once, and the user is told at the first save. Once the profile has
+// been mended, the same fault made again is told again.
+TEST_F(Profile, AnOversizedProfileIsLoggedOnceARun) {
+    std::string text = "[Settings]\nDebug=3\n[Padding]\n";
+    while (text.size() <= (4u << 20))
+        text += "p=" + std::string(98, 'x') + "\n";
+    WriteText(text);
+    CapturedDiagnostics diagnostics;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(GetPrivateProfileIntA("Settings", "Debug", 0, m_file.c_str()), 3u);
+            SettingsSaveScope save;
+            EXPECT_FALSE(WritePrivateProfileStringA("Settings", "Debug", "4", m_file.c_str()));
+            EXPECT_FALSE(save.Commit());
+            EXPECT_EQ(save.FailureText().find("cannot be read whole") != std::string::npos, i == 0)
+                << save.FailureText();
+            // What is kept is read again, as after a change of the file.
+            WritePrivateProfileStringA(nullptr, nullptr, nullptr, m_file.c_str());
+        }
+        EXPECT_EQ(diagnostics.Count("is larger than 4194304 bytes"), round + 1);
+        EXPECT_TRUE(SameBytes(ReadText(), text));
+        // Mended from outside, and a save is made; then made too large again.
+        WriteText("[Settings]\nDebug=3\n");
+        EXPECT_TRUE(WritePrivateProfileStringA("Settings", "Other", "1", m_file.c_str()));
+        WriteText(text);
+    }
+}
+
+// A file system where flock fails (NFS without its lock service: ENOLCK; others: EOPNOTSUPP, ENOSYS) takes
+// the profile's writes without the locks, and nothing is left beside the file. A save that fails there for
+// a reason of its own says that reason.
+TEST_F(Profile, AFileSystemWithoutLocksTakesTheWritesWithoutThem) {
+    const std::string folder = m_profile.Dir() + "/sub";
+    auto leftovers = [&] {
+        std::vector<std::string> found;
+        if (DIR* d = ::opendir(folder.c_str())) {
+            while (dirent* e = ::readdir(d))
+                if (std::string(e->d_name).rfind("profile.ini.tmp", 0) == 0) found.push_back(e->d_name);
+            ::closedir(d);
+        }
+        return found;
+    };
+    const std::string saved = "[S]\nA=2\nB=3\n\n[T]\nc=4\n";
+    for (int error : {ENOLCK, EOPNOTSUPP, ENOSYS}) {
+        SCOPED_TRACE(std::strerror(error));
+        WriteText("[S]\nA=1\n");
+        CapturedDiagnostics diagnostics;
+        {
+            NoFileLocks noLocks(error);
+            EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "2", m_file.c_str()));
+            SettingsSaveScope save;
+            EXPECT_TRUE(WritePrivateProfileStringA("S", "B", "3", m_file.c_str()));
+            EXPECT_EQ(WritePrivateProfileStrings({{"T", "c", "4"}}, m_file.c_str()), 1);
+            EXPECT_TRUE(save.Commit()) << save.FailureReason();
+        }
+        EXPECT_EQ(ReadText(), saved);
+        EXPECT_EQ(leftovers(), std::vector<std::string>());
+        EXPECT_TRUE(diagnostics.Holds(std::string("without its lock (") + std::strerror(error) + ")"));
+        {
+            NoFileLocks noLocks(error);
+            FullDisk full(8);
+            SettingsSaveScope save;
+            EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "5", m_file.c_str()));
+            EXPECT_FALSE(save.Commit());
+            EXPECT_NE(save.FailureText().find(std::strerror(EFBIG)), std::string::npos) << save.FailureText();
+        }
+        EXPECT_EQ(diagnostics.Count(std::string("could not be written (") + std::strerror(EFBIG) + ")"), 1);
+        EXPECT_EQ(ReadText(), saved);
+        EXPECT_EQ(leftovers(), std::vector<std::string>()) << "the failed save left its temporary file";
+    }
+}
+
+// A save that fails with no one to tell (an end signal, the end of the desktop session) says why in the
+// log; with the log off, on standard error, also for a fault the user was told of before.
+TEST_F(Profile, ASaveWithNoOneToTellSaysItsFailureOnStandardErrorWhenTheLogIsOff) {
+    const std::string text = "[S]\nA=1\n[Pad]\np=" + std::string(8000, 'x') + "\n";
+    WriteText(text);
+    const std::string fullDisk =
+        "qvauth: The settings could not be saved to \"" + m_file + "\": " + std::strerror(EFBIG) + ".\n";
+    for (bool logOn : {false, true}) {
+        SCOPED_TRACE(logOn ? "log on" : "log off");
+        CapturedStandardError standardError;
+        {
+            FullDisk full(4096);
+            SettingsSaveScope save;
+            EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "2", m_file.c_str()));
+            EXPECT_FALSE(EndSaveWithoutUser(save, logOn));
+        }
+        EXPECT_EQ(standardError.Text(), logOn ? "" : fullDisk);
+    }
+    // A read-only profile, told of in a box at a save before.
+    ASSERT_EQ(::chmod(m_file.c_str(), 0444), 0);
+    {
+        SettingsSaveScope told;
+        EXPECT_FALSE(WritePrivateProfileStringA("S", "A", "3", m_file.c_str()));
+        EXPECT_FALSE(told.Commit());
+        EXPECT_NE(told.FailureText(), "");
+    }
+    CapturedStandardError standardError;
+    {
+        SettingsSaveScope save;
+        EXPECT_FALSE(WritePrivateProfileStringA("S", "A", "4", m_file.c_str()));
+        EXPECT_FALSE(EndSaveWithoutUser(save, false));
+        EXPECT_EQ(save.FailureText(), "") << "told before";
+    }
+    EXPECT_EQ(standardError.Text(),
+              "qvauth: The settings could not be saved: the profile \"" + m_file + "\" is read-only.\n");
+    ASSERT_EQ(::chmod(m_file.c_str(), 0644), 0);
+    EXPECT_EQ(ReadText(), text);
 }
 
 // A save onto a full disk keeps the old file whole and says so: in the log always, and to the user of a

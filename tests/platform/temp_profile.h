@@ -1,5 +1,5 @@
-// A profile path in a fresh temporary folder (one level down, so the first write makes a folder too); the
-// folder goes when the object does.
+// A profile path in a fresh folder under the test's temporary folder (TMPDIR; one level down, so the first
+// write makes a folder too); the folder goes when the object does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,8 +14,9 @@
 class TempProfile {
   public:
     TempProfile() {
-        char dir[] = "/tmp/qvauth-ini-XXXXXX";
-        if (!mkdtemp(dir)) ADD_FAILURE() << "no temporary folder";
+        const char* tmp = std::getenv("TMPDIR");
+        std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvauth-ini-XXXXXX";
+        if (!mkdtemp(dir.data())) ADD_FAILURE() << "no temporary folder in " << dir;
         m_dir = dir;
         m_path = m_dir + "/sub/profile.ini";
     }
