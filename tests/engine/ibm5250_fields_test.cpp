@@ -1,0 +1,105 @@
+// 5250 screens whose fields meet at their edges, played with the keys a user presses: a field whose data
+// ends on the last position, a field that starts right after another one's data, and bypass fields where
+// the cursor would start.
+#include "ibm5250_fixture.h"
+
+#include <cstdlib>
+
+namespace {
+using namespace ibm5250test;
+
+// Bytes written as hex pairs, blanks between them.
+std::string Hex(const char* text) {
+    std::string out;
+    for (const char* p = text; *p;) {
+        char* end = nullptr;
+        long value = std::strtol(p, &end, 16);
+        if (end == p) break;
+        out += static_cast<char>(value);
+        p = end;
+    }
+    return out;
+}
+
+// A host record: the 10-byte header with its length, then the commands.
+std::string Record(const char* commands) {
+    std::string body = Hex(commands);
+    size_t length = 10 + body.size();
+    return B({static_cast<int>(length >> 8), static_cast<int>(length & 0xFF), 0x12, 0xA0, 0x00, 0x00, 0x04,
+              0x00, 0x00, 0x03}) +
+           body;
+}
+
+// A key stroke as the session view hands it to the engine: a terminal function, or text typed.
+struct Stroke {
+    int function;
+    std::string text;
+};
+const Stroke Tab{TF_TAB, ""}, Home{TF_HOME, ""}, BackTab{TF_BACK_TAB, ""}, Enter{TF_XMIT, ""};
+Stroke Typed(const std::string& text) {
+    return {0, text};
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> records;
+    std::vector<Stroke> keys;
+    int cursor;
+    std::vector<std::string> sent; // what Enter sent, if the case presses it
+};
+
+class Ibm5250Fields : public Ibm5250Test {
+  protected:
+    void Press(const std::vector<Stroke>& strokes) {
+        for (const Stroke& stroke : strokes) {
+            if (stroke.function) {
+                DoKey(m_conn->slot, stroke.function);
+                continue;
+            }
+            for (char c : stroke.text) {
+                m_conn->keyChangedScreen = 0;
+                EnterChar(m_conn, static_cast<BYTE>(c));
+            }
+        }
+    }
+    void Play(const Case& c) {
+        for (const std::string& record : c.records)
+            Host(record);
+        Wire();
+        Press(c.keys);
+        EXPECT_EQ(Cursor(), c.cursor) << c.name;
+        EXPECT_EQ(Sent(), c.sent) << c.name;
+    }
+};
+
+// The field at row 1 column 5 (3 positions) and the one at row 24 column 75 (5 positions, to the last one).
+const std::string FIELD_TO_THE_LAST_POSITION = Record(
+    "04 40 04 11 00 08 01 03 00 00 00 11 01 05 1D 40 00 20 00 03 11 18 4B 1D 40 00 20 00 05 04 42 00 00");
+const std::string ONLY_FIELD_TO_THE_LAST_POSITION =
+    Record("04 40 04 11 00 08 01 03 00 00 00 11 18 4B 1D 40 00 20 00 05 04 42 00 00");
+
+// Typing the last position moves on to the next input field, over the end of the screen, so what is typed
+// next goes into a field and reaches the host.
+TEST_F(Ibm5250Fields, TypingTheLastPositionMovesOnToTheNextField) {
+    const Case cases[] = {
+        {"to the first field",
+         {FIELD_TO_THE_LAST_POSITION},
+         {Tab, Typed("12345"), Typed("6"), Enter},
+         P(1, 7),
+         {Rec(0, 0x03, B({1, 7, 0xF1, 0xF6, 0x40, 0x40}) + E("12345"))}},
+        {"the cursor after the last position",
+         {FIELD_TO_THE_LAST_POSITION},
+         {Tab, Typed("12345")},
+         P(1, 6),
+         {}},
+        {"back to the start of the same field",
+         {ONLY_FIELD_TO_THE_LAST_POSITION},
+         {Typed("12345"), Typed("6"), Enter},
+         P(24, 77),
+         {Rec(0, 0x03, B({24, 77, 0xF1}) + E("62345"))}},
+    };
+    for (const Case& c : cases)
+        Play(c);
+}
+
+} // namespace
