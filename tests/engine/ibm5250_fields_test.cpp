@@ -102,4 +102,39 @@ TEST_F(Ibm5250Fields, TypingTheLastPositionMovesOnToTheNextField) {
         Play(c);
 }
 
+// A field at row 1 column 10 whose 9 data positions end just before the non-display field at column 20.
+TEST_F(Ibm5250Fields, AFieldRightAfterAnotherKeepsItsAttribute) {
+    const std::string earlierFirst =
+        Record("04 40 04 11 00 08 01 03 00 00 00 11 01 0A 1D 40 00 20 00 09 11 01 14 "
+               "1D 40 00 27 00 08 04 42 00 00");
+    const std::string firstStatedAgain = Record("04 11 00 08 11 01 0A 1D 40 00 21 00 09");
+    const std::string laterFirst =
+        Record("04 40 04 11 00 08 01 03 00 00 00 11 01 14 1D 40 00 27 00 08 11 01 0A "
+               "1D 40 00 20 00 09 04 42 00 00");
+    struct Sequence {
+        const char* name;
+        std::vector<std::string> records;
+        BYTE firstAttr;
+    } sequences[] = {
+        {"earlier field first", {earlierFirst}, 0x80},
+        {"earlier field stated again", {earlierFirst, firstStatedAgain}, 0xC0},
+        {"later field first", {laterFirst}, 0x80},
+    };
+    for (const Sequence& s : sequences) {
+        Play({s.name, s.records, {}, P(1, 11), {}});
+        EXPECT_EQ(Cell(P(1, 10)), s.firstAttr) << s.name;
+        EXPECT_EQ(Word(P(1, 10)), 9) << s.name;
+        EXPECT_EQ(Cell(P(1, 20)), IBM_ATTR | IBM_ATTR_NON_DISPLAY) << s.name;
+        EXPECT_EQ(Word(P(1, 20)), 8) << s.name;
+        EXPECT_EQ(Cell(P(1, 29)), 0xA0) << s.name << ": the end of the non-display field";
+        // Tab goes into the non-display field; what is typed there stays hidden and goes to the host.
+        Play({s.name,
+              {},
+              {Tab, Typed("PW"), Enter},
+              P(1, 23),
+              {Rec(0, 0x03, B({1, 23, 0xF1}) + std::string(9, '\x40') + E("PW") + std::string(6, '\x40'))}});
+        EXPECT_EQ(Cell(P(1, 20)), IBM_ATTR | IBM_ATTR_NON_DISPLAY | IBM_ATTR_MODIFIED) << s.name;
+    }
+}
+
 } // namespace
