@@ -137,4 +137,32 @@ TEST_F(Ibm5250Fields, AFieldRightAfterAnotherKeepsItsAttribute) {
     }
 }
 
+// A bypass field at row 3 column 3 before an input field at row 5 column 3.
+const std::string BYPASS_FIRST = Record(
+    "04 40 04 11 00 08 01 03 00 00 00 11 03 03 1D 60 00 20 00 04 11 05 03 1D 40 00 20 00 04 04 42 00 00");
+const std::string BYPASS_FIRST_WITH_IC =
+    Record("04 40 04 11 00 08 01 03 00 00 00 11 03 03 1D 60 00 20 00 04 11 05 "
+           "03 1D 40 00 20 00 04 13 05 04 04 42 00 00");
+const std::string BYPASS_ONLY =
+    Record("04 40 04 11 00 08 01 03 00 00 00 11 03 03 1D 60 00 20 00 04 04 42 00 00");
+
+// The write's cursor, Home and Tab's wrap to the first field pass over a bypass field, as Tab does.
+TEST_F(Ibm5250Fields, TheCursorNeverStartsInABypassField) {
+    // Both fields go to the host; the bypass field's first.
+    const std::string typed1 = B({5, 5, 0xF1}) + std::string(4, '\x40') + E("1") + std::string(3, '\x40');
+    const Case cases[] = {
+        {"the write's cursor", {BYPASS_FIRST}, {}, P(5, 4), {}},
+        {"typed at the start", {BYPASS_FIRST}, {Typed("1"), Enter}, P(5, 5), {Rec(0, 0x03, typed1)}},
+        {"Home", {BYPASS_FIRST}, {Typed("1"), Home}, P(5, 4), {}},
+        {"Tab wraps to the same field", {BYPASS_FIRST_WITH_IC}, {Tab}, P(5, 4), {}},
+        {"Tab from the last field", {BYPASS_FIRST}, {Tab}, P(5, 4), {}},
+        {"no other field: home position", {BYPASS_ONLY}, {}, 0, {}},
+        {"Home with no other field", {BYPASS_ONLY}, {Tab, Home}, 0, {}},
+        // Back-Tab keeps to its own rule: it goes back to the input field before, bypass or not.
+        {"Back-Tab", {BYPASS_FIRST}, {BackTab}, P(3, 4), {}},
+    };
+    for (const Case& c : cases)
+        Play(c);
+}
+
 } // namespace
