@@ -134,6 +134,9 @@ TEST_F(Ibm5250Fields, AFieldRightAfterAnotherKeepsItsAttribute) {
               P(1, 23),
               {Rec(0, 0x03, B({1, 23, 0xF1}) + std::string(9, '\x40') + E("PW") + std::string(6, '\x40'))}});
         EXPECT_EQ(Cell(P(1, 20)), IBM_ATTR | IBM_ATTR_NON_DISPLAY | IBM_ATTR_MODIFIED) << s.name;
+        char shown[1920];
+        ASSERT_EQ(ShownScreenText(TT_IBM5250, Page()->screen, 24, 80, shown), 1920);
+        EXPECT_EQ(std::string(shown + P(1, 21), 2), "  ") << s.name << ": what Copy and Print take";
     }
 }
 
