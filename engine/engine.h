@@ -385,8 +385,14 @@ void reset_telnet_state(struct_telclt_buf* tb);
 // Engine start-up and translate tables
 // ---------------------------------------------------------------------------------------------------------
 
-extern BYTE Ebc2Asc[256];
-extern BYTE Asc2Ebc[256];
+// Ebc2Asc and Asc2Ebc are read-only here: SetTranslateTables is the one writer, so every change is counted
+// (see TranslateTablesGeneration).
+namespace translate_store {
+extern BYTE ebc2asc[256];
+extern BYTE asc2ebc[256];
+} // namespace translate_store
+inline const BYTE (&Ebc2Asc)[256] = translate_store::ebc2asc;
+inline const BYTE (&Asc2Ebc)[256] = translate_store::asc2ebc;
 extern BYTE FormInput[256];
 extern BYTE HTMLOutput[256];
 extern const char* Asc2Html[256];
@@ -401,10 +407,11 @@ extern const BYTE g_builtinAsc2Ebc[256];
 int InitHostEngine(void* serverExtension);
 int TRQReadRegistry();
 void LoadTranslateFile(const char* path);
-// The tables above change only through LoadTranslateFile, or, where something writes them directly, with a
-// call of TranslateTablesChanged after it. The generation counts those changes, so a table built from them
-// (the reply builders' byte forms) is built again when it has changed and is never used stale.
-void TranslateTablesChanged();
+// Installs both 256-byte tables (either may be the table in force) and counts the change; LoadTranslateFile
+// installs through it too.
+void SetTranslateTables(const BYTE* ebc2asc, const BYTE* asc2ebc);
+// Counts the changes of Ebc2Asc and Asc2Ebc, so a table built from them (the reply builders' byte forms) is
+// built again when they have changed and is never used stale.
 unsigned TranslateTablesGeneration();
 const char* read_token(const char* text, char* out, size_t outSize);
 

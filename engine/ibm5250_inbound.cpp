@@ -220,14 +220,18 @@ void ibm5250_send_aid(struct_conn* conn, struct_screen_buf* screen) {
     end_record(screen, start);
 }
 
+namespace {
+// Every byte a position can hold in its form on the wire: an attribute in 5250 form, the rest in EBCDIC.
+void build_screen_form(BYTE* table) {
+    for (int c = 0; c < 256; ++c)
+        table[c] = (c & IBM_ATTR) ? ibm_attr_to_5250(static_cast<BYTE>(c)) : Asc2Ebc[c];
+}
+thread_local IbmReplyForm g_screenForm{build_screen_form};
+} // namespace
+
 void ibm5250_read_screen(struct_conn* conn, struct_screen_buf* screen) {
     char* start = begin_record(screen, 0, OPCODE_READ_SCREEN);
-    // Every byte a position can hold in its form on the wire: an attribute in 5250 form, the rest in EBCDIC.
-    const BYTE* form = ibm_reply_form([](BYTE* table) {
-        for (int c = 0; c < 256; ++c)
-            table[c] = (c & IBM_ATTR) ? ibm_attr_to_5250(static_cast<BYTE>(c)) : Asc2Ebc[c];
-    });
-    ibm_out_mapped(screen, screen->screen, ibm_screen_size(conn), form);
+    ibm_out_mapped(screen, screen->screen, ibm_screen_size(conn), g_screenForm.get());
     end_record(screen, start);
 }
 

@@ -122,10 +122,13 @@ int start_of_field(Writer& w, const BYTE* data, int length) {
     attr |= ibm5250_attr_from_host(hostAttr);
     unsigned short fitted = ibm5250_fit_field_word(w.conn, at, word | (fieldLength & IBM_FW_LENGTH));
     int end = at + 1 + (fitted & IBM_FW_LENGTH);
-    // A field defined before at a later position ends this one just before its attribute, for the same
-    // reason an earlier field is ended by this one; that attribute then ends it.
+    // A field defined before at a later position, up to the one just after this field's data, ends this one
+    // just before its attribute, for the same reason an earlier field is ended by this one; that attribute
+    // then ends it and is kept, never replaced by an end attribute.
     bool endedByNext = false;
-    for (int q = ibm_next_attr(w.screen, at + 1, end); q < end; q = ibm_next_attr(w.screen, q + 1, end)) {
+    const int scanEnd = end < w.size ? end + 1 : w.size;
+    for (int q = ibm_next_attr(w.screen, at + 1, scanEnd); q < scanEnd;
+         q = ibm_next_attr(w.screen, q + 1, scanEnd)) {
         // An end attribute, or one that starts no field, holds no length.
         if ((w.screen->ibmAttrs[q] & IBM_FW_LENGTH) == 0) continue;
         fitted = static_cast<unsigned short>((fitted & ~IBM_FW_LENGTH) | (q - at - 1));

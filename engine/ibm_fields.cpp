@@ -21,6 +21,11 @@ bool is_5250(const struct_conn* conn) {
 unsigned short field_word(const struct_screen_buf* screen, int position) {
     return static_cast<unsigned short>(screen->ibmAttrs[position]);
 }
+
+// An input field the cursor may go to; a 5250 bypass field refuses typing, so it is passed over.
+bool is_cursor_field(const struct_screen_buf* screen, bool skipBypass, int position) {
+    return is_input_attr(screen, position) && !(skipBypass && (field_word(screen, position) & IBM_FW_BYPASS));
+}
 } // namespace
 
 int ibm_next_attr(const struct_screen_buf* screen, int from, int end) {
@@ -51,9 +56,10 @@ int ibm_find_first_input_field(struct_conn* conn, struct_screen_buf* screen) {
     int size = ibm_screen_size(conn);
     if (!screen || size < 1) return -1;
     if (!screen->ibm.formatted) return size - 1;
-    if (is_input_attr(screen, size - 1)) return size - 1;
+    bool skipBypass = is_5250(conn);
+    if (is_cursor_field(screen, skipBypass, size - 1)) return size - 1;
     for (int p = ibm_next_attr(screen, 0, size - 1); p < size - 1; p = ibm_next_attr(screen, p + 1, size - 1))
-        if (is_input_attr(screen, p)) return p;
+        if (is_cursor_field(screen, skipBypass, p)) return p;
     return -1;
 }
 
@@ -63,7 +69,7 @@ int ibm_find_next_input_field(struct_conn* conn, struct_screen_buf* screen, int 
     bool skipBypass = is_5250(conn);
     for (int p = ibm_next_attr(screen, position, size - 1); p <= size - 2;
          p = ibm_next_attr(screen, p + 1, size - 1))
-        if (is_input_attr(screen, p) && !(skipBypass && (field_word(screen, p) & IBM_FW_BYPASS))) return p;
+        if (is_cursor_field(screen, skipBypass, p)) return p;
     return -1;
 }
 

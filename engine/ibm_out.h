@@ -56,16 +56,27 @@ int ibm_flush_output(struct_conn* conn, struct_screen_buf* screen, int send);
 int ibm_send_record_eor(struct_screen_buf* screen, struct_ibm_out_record* record);
 int ibm_send_record(int station, struct_ibm_out_record* record);
 
-// A table of the 256 bytes a screen position can hold in their form in a reply, which `build` makes from the
-// translate tables. Made once per thread, as the outbound records are kept, and made again when the
-// translate tables have changed since. Each call site passes a lambda of its own, so each has its table.
-template <typename Build> const BYTE* ibm_reply_form(Build build) {
-    thread_local unsigned builtFor = 0;
-    thread_local BYTE form[256];
-    const unsigned generation = TranslateTablesGeneration();
-    if (builtFor != generation) {
-        build(form);
-        builtFor = generation;
+// A table of the 256 bytes a screen position can hold in their form in a reply, which its build function
+// makes from the translate tables. Each reply builder names a table of its own, per thread as the outbound
+// records are kept (`thread_local IbmReplyForm name{build};`); it is made at its first use and again
+// whenever the translate tables have changed since.
+class IbmReplyForm {
+  public:
+    using Build = void (*)(BYTE* form);
+    explicit constexpr IbmReplyForm(Build build) : m_build(build) {}
+    IbmReplyForm(const IbmReplyForm&) = delete;
+    IbmReplyForm& operator=(const IbmReplyForm&) = delete;
+    const BYTE* get() {
+        const unsigned generation = TranslateTablesGeneration();
+        if (m_builtFor != generation) {
+            m_build(m_form);
+            m_builtFor = generation;
+        }
+        return m_form;
     }
-    return form;
-}
+
+  private:
+    Build m_build;
+    unsigned m_builtFor = 0; // generations count from 1
+    BYTE m_form[256] = {};
+};

@@ -107,13 +107,16 @@ bool is_attr(BYTE b) {
 }
 
 // Every byte a screen position can hold as it goes out: through Asc2Ebc, 0x07 as the field mark 0x1E.
+void build_out_chars(BYTE* form) {
+    for (int c = 0; c < 256; ++c) {
+        BYTE ebcdic = Asc2Ebc[c];
+        form[c] = ebcdic == 0x07 ? 0x1E : ebcdic;
+    }
+}
+thread_local IbmReplyForm g_outChars{build_out_chars};
+
 const BYTE* out_chars() {
-    return ibm_reply_form([](BYTE* form) {
-        for (int c = 0; c < 256; ++c) {
-            BYTE ebcdic = Asc2Ebc[c];
-            form[c] = ebcdic == 0x07 ? 0x1E : ebcdic;
-        }
-    });
+    return g_outChars.get();
 }
 
 void out_aid_and_cursor(IbmOutWriter& out, const struct_screen_buf* screen, int size) {

@@ -38,7 +38,8 @@ int ibm_enter_char(struct_conn* conn, int character) {
     BYTE attr = attrPos >= 0 ? static_cast<BYTE>(screen->screen[attrPos]) : 0;
     unsigned short word = attrPos >= 0 ? static_cast<unsigned short>(screen->ibmAttrs[attrPos]) : 0;
     int fieldLength = word & IBM_FW_LENGTH;
-    int afterField = attrPos + fieldLength + 1; // 5250: the position just after the field's data
+    // 5250: the position just after the field's data; after the last position that is position 0.
+    int afterField = (attrPos + fieldLength + 1) % size;
 
     if (!is5250 && (attr & IBM_ATTR_PROTECTED)) {
         if (is_attr(screen, cursor)) return finish(next_input_field_start(conn, screen, before, size));

@@ -47,8 +47,10 @@ const BYTE g_builtinAsc2Ebc[256] = {
 };
 // clang-format on
 
-BYTE Ebc2Asc[256];
-BYTE Asc2Ebc[256];
+namespace translate_store {
+BYTE ebc2asc[256];
+BYTE asc2ebc[256];
+} // namespace translate_store
 BYTE FormInput[256];
 BYTE HTMLOutput[256];
 const char* Asc2Html[256];
@@ -215,15 +217,13 @@ void LoadTranslateFile(const char* path) {
         }
     }
 
-    std::memcpy(Ebc2Asc, t.ebc2asc, 256);
-    std::memcpy(Asc2Ebc, t.asc2ebc, 256);
     std::memcpy(FormInput, t.formInput, 256);
     std::memcpy(HTMLOutput, t.htmlOutput, 256);
     std::memcpy(g_asc2HtmlPool, t.pool, sizeof g_asc2HtmlPool);
     for (int i = 0; i < 256; ++i)
         Asc2Html[i] = t.htmlOffset[i] < 0 ? nullptr : g_asc2HtmlPool + t.htmlOffset[i];
     g_hasAsc2Html = t.hasAsc2Html;
-    TranslateTablesChanged();
+    SetTranslateTables(t.ebc2asc, t.asc2ebc);
 }
 
 namespace {
@@ -231,7 +231,10 @@ namespace {
 std::atomic<unsigned> g_translateGeneration{1};
 } // namespace
 
-void TranslateTablesChanged() {
+void SetTranslateTables(const BYTE* ebc2asc, const BYTE* asc2ebc) {
+    // memmove: a caller may hand back the table in force.
+    std::memmove(translate_store::ebc2asc, ebc2asc, sizeof translate_store::ebc2asc);
+    std::memmove(translate_store::asc2ebc, asc2ebc, sizeof translate_store::asc2ebc);
     g_translateGeneration.fetch_add(1, std::memory_order_release);
 }
 

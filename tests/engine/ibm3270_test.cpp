@@ -489,13 +489,15 @@ TEST_F(Ibm3270Replies, ReadBufferShowsHighlightingInExtendedMode) {
 }
 
 TEST_F(Ibm3270Replies, DataBytesOf255GoOutDoubled) {
-    BYTE saved = Asc2Ebc[0x41];
-    Asc2Ebc[0x41] = 0xFF;
-    TranslateTablesChanged();
+    BYTE saved[256];
+    std::memcpy(saved, Asc2Ebc, sizeof saved);
+    BYTE changed[256];
+    std::memcpy(changed, Asc2Ebc, sizeof changed);
+    changed[0x41] = 0xFF;
+    SetTranslateTables(Ebc2Asc, changed);
     Record(EW + E("A"));
     Record("\xF2");
-    Asc2Ebc[0x41] = saved;
-    TranslateTablesChanged();
+    SetTranslateTables(Ebc2Asc, saved);
     EXPECT_EQ(Sent(), "\x60" + A(0) + "\xFF\xFF" + std::string(1919, '\0') + EOR_BYTES);
 }
 

@@ -282,6 +282,27 @@ TEST_F(Ibm5250Inbound, ReadScreenSendsEveryPositionWithTheFixedLength) {
     EXPECT_EQ(State().errorShown, 0);
 }
 
+// The reply's byte forms are built from the translate tables once and follow every change of them.
+TEST_F(Ibm5250Inbound, ReadScreenFollowsAChangeOfTheTranslateTables) {
+    Host(ESC(0x40) + WTD() + SBA(1, 1) + E("A"));
+    Wire();
+    const std::string rest(1919, '\0');
+    Host(ESC(0x62));
+    EXPECT_EQ(Sent(), std::vector<std::string>{Rec(0, 0x08, E("A") + rest)});
+    BYTE saved[256];
+    std::memcpy(saved, Asc2Ebc, sizeof saved);
+    BYTE changed[256];
+    std::memcpy(changed, Asc2Ebc, sizeof changed);
+    changed[static_cast<BYTE>('A')] = 0xC2;
+    SetTranslateTables(Ebc2Asc, changed);
+    Host(ESC(0x62));
+    std::vector<std::string> afterChange = Sent();
+    SetTranslateTables(Ebc2Asc, saved);
+    EXPECT_EQ(afterChange, std::vector<std::string>{Rec(0, 0x08, B({0xC2}) + rest)});
+    Host(ESC(0x62));
+    EXPECT_EQ(Sent(), std::vector<std::string>{Rec(0, 0x08, E("A") + rest)}) << "and back";
+}
+
 TEST_F(Ibm5250Inbound, ReadScreenAndSaveScreenOfAVariedScreenCarryEveryPosition) {
     // NULs, characters and attribute bytes of every value, with field words of every kind at the attributes.
     std::string screen(1920, '\0');
