@@ -4,6 +4,7 @@
 
 #include "about_dialog.h"
 #include "captured_diagnostics.h"
+#include "child_process.h"
 #include "dlg_hostname.h"
 #include "engine.h"
 #include "full_disk.h"
@@ -21,9 +22,11 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -431,6 +434,39 @@ TEST_F(ShellTest, TerminationAndLogoutSaveLikeExit) {
         EXPECT_NE(ProfileValue("Settings", "WindowPos"), "<none>") << how;
         EXPECT_NE(ProfileValue("ToolBars", "UseLargeIcons"), "<none>") << how;
         EXPECT_TRUE(boxes.empty()) << how;
+    }
+}
+
+// Another copy keeps the profile folder's lock and goes on rewriting the profile while the window closes.
+// The close's saves, the frame's and the recent-file list's at the exit, wait once between them (twice made
+// the close two minutes), and an end signal during the wait ends it at once (not when the other copy is
+// done): the saves go on without the lock, which the log says once.
+TEST_F(ShellTest, ACloseBehindACopyThatKeepsWritingWaitsOnce) {
+    struct Case {
+        const char* name;
+        int writes;  // of the other copy, ten a second
+        bool signal; // SIGTERM comes during the close's wait
+    } cases[] = {{"a window close", 6000, false}, {"SIGTERM during the close", 300, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Start());
+        const std::string profile = Profile();
+        const std::string folder = profile.substr(0, profile.rfind('/'));
+        RewritingCopy writer(folder, profile, read_text(profile), c.writes);
+        CapturedDiagnostics diagnostics;
+        QPointer<CMainFrame> frame = Frame();
+        std::thread signal;
+        if (c.signal)
+            signal = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                ::kill(::getpid(), SIGTERM);
+            });
+        frame->close();
+        if (signal.joinable()) signal.join();
+        ASSERT_TRUE(WaitUntil([&] { return frame.isNull(); }));
+        theApp.m_pMainWnd = nullptr;
+        theApp.ExitInstance();
+        EXPECT_EQ(diagnostics.Count("is written without its lock"), 1);
     }
 }
 
