@@ -15,12 +15,14 @@
 #include "resources.h"
 #include "wnd_waiting.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QWindow>
 
 #include <chrono>
 #include <csignal>
@@ -435,6 +437,56 @@ TEST_F(ShellTest, TerminationAndLogoutSaveLikeExit) {
         EXPECT_NE(ProfileValue("ToolBars", "UseLargeIcons"), "<none>") << how;
         EXPECT_TRUE(boxes.empty()) << how;
     }
+}
+
+// The frame's close saves once: the window manager's close requests that queued up while it saved reach
+// the window after it, before the frame is deleted; they save nothing again, and what another copy wrote
+// since stays.
+TEST_F(ShellTest, AFrameThatClosedSavesNothingAtAnotherClose) {
+    ASSERT_TRUE(Start());
+    QPointer<CMainFrame> frame = Frame();
+    QPointer<QWindow> window = frame->windowHandle();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(frame->close());
+    ASSERT_FALSE(frame.isNull()) << "deleted from the event loop only";
+    ASSERT_NE(ProfileValue("Settings", "WindowPos"), "<none>") << "the close saved";
+    SetProfile("Settings", "WindowPos", "another copy's");
+    // As Qt hands on a request of the window system.
+    for (int request = 0; request < 3 && window; ++request) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window, &close);
+        EXPECT_TRUE(close.isAccepted());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    theApp.m_pMainWnd = nullptr;
+    theApp.ExitInstance();
+    EXPECT_EQ(ProfileValue("Settings", "WindowPos"), "another copy's") << "the frame saved again";
+}
+
+// An end that comes again while the end runs (a second signal, the session manager's request, during the
+// frame's close) changes nothing: one close that saves, no box, and once the run is over the boxes are
+// answered as before the end, not by the end's harmless answers.
+TEST_F(ShellTest, AnEndAskedAgainWhileItRunsChangesNothing) {
+    ASSERT_TRUE(Start());
+    SetProfile("Settings", "WindowPos", nullptr);
+    QPointer<CMainFrame> frame = Frame();
+    struct EndAgainAtTheClose : QObject {
+        int closes = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Close && ++closes == 1) theApp.EndSession();
+            return false;
+        }
+    } again;
+    frame->installEventFilter(&again);
+    theApp.EndSession();
+    ASSERT_TRUE(WaitUntil([&] { return frame.isNull(); })) << "the frame closed";
+    theApp.m_pMainWnd = nullptr;
+    theApp.ExitInstance();
+    EXPECT_NE(ProfileValue("Settings", "WindowPos"), "<none>") << "the close saved";
+    EXPECT_TRUE(boxes.empty());
+    answer = IDYES;
+    EXPECT_EQ(AfxMessageBox(QStringLiteral("After the run"), MB_YESNO), IDYES);
+    EXPECT_EQ(boxes.size(), 1u) << "the end's answers outlived its run";
 }
 
 // Another copy keeps the profile folder's lock and goes on rewriting the profile while the window closes.
