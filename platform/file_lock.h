@@ -52,9 +52,9 @@ class LockWaitBudget {
     LockWaitBudget& operator=(const LockWaitBudget&) = delete;
 };
 
-// What ends a wait for a lock at once (an end signal came): asked while a write waits; when it says so,
-// the write goes on without the lock as when the wait runs out, and later writes do not wait. It may only
-// read a flag that a signal handler sets. Null: nothing ends a wait early.
+// What ends a wait for a lock at once (an end signal came): asked at each step of a wait, so no more than
+// the read of a flag. While it says so, a write goes on without the lock as when its wait runs out, and no
+// write waits. Null: nothing ends a wait early.
 void SetLockWaitEnd(bool (*waitEnds)());
 
 class FolderWriteLock {
