@@ -768,6 +768,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     m_closing = true;
+    theApp.BeginCloseSaves();
     {
         // One save, one replacement of the profile: a profile lock that another copy keeps delays the close
         // once, and a crash leaves the old settings or the new ones. At the end of the desktop session no
@@ -794,6 +795,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     m_mdiArea->closeAllSubWindows();
     m_closing = false;
     if (!m_mdiArea->subWindowList().isEmpty()) {
+        theApp.EndCloseSaves();
         event->ignore();
         return;
     }

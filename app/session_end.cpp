@@ -1,5 +1,7 @@
 #include "session_end.h"
 
+#include "file_lock.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -77,12 +79,22 @@ void CatchSessionEndSignals() {
         g_signalPipe[0] = g_signalPipe[1] = -1;
         return;
     }
+    // A save that waits for another copy's lock goes on at once when the program is to end: the end
+    // comes within seconds, not after the wait.
+    SetLockWaitEnd(SessionEndSignalled);
     struct sigaction action {};
     action.sa_handler = on_end_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // A signal the caller set to be ignored stays ignored: nohup's SIGHUP at the terminal's close, a
+        // script's Ctrl-C for a copy it started in the background.
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+            current.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 
 bool SessionEndSignalled() {

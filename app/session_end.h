@@ -8,7 +8,8 @@ class QObject;
 
 // Catches the end signals from now on. A signal only writes a byte to a pipe and raises a flag; the GUI
 // thread acts on it once InstallSessionEndHandlers has run and an event loop reads the pipe. Safe to call
-// before the application object exists, and again.
+// before the application object exists, and again. A signal that the program was started with ignored
+// (nohup, a background job of a script) stays ignored.
 void CatchSessionEndSignals();
 // Whether an end signal came since the last ResetSessionEndSignal.
 bool SessionEndSignalled();

@@ -6,6 +6,7 @@
 #include "dlg_macros.h"
 #include "app_commands.h"
 #include "engine.h"
+#include "file_lock.h"
 #include "gui_convert.h"
 #include "gui_handles.h"
 #include "gui_help.h"
@@ -116,6 +117,7 @@ BOOL CVardaApp::InitInstance() {
     SetHelpFile(find_help_page());
 
     m_starting = true;
+    EndCloseSaves();
     m_endRequested = false;
     m_endSessionRetries = 0;
     m_endContext = std::make_unique<QObject>();
@@ -241,6 +243,7 @@ int CVardaApp::ExitInstance() {
     SetPostMessageHook(nullptr);
     g_guiMode = 0;
     int result = CWinApp::ExitInstance();
+    EndCloseSaves();
     m_docTemplates.clear();
     delete g_pDocTemplate;
     g_pDocTemplate = nullptr;
@@ -264,6 +267,14 @@ int CVardaApp::ExitInstance() {
 
 bool CVardaApp::EndRequested() const {
     return m_endRequested || SessionEndSignalled();
+}
+
+void CVardaApp::BeginCloseSaves() {
+    if (!m_closeSaves) m_closeSaves = std::make_unique<LockWaitBudget>();
+}
+
+void CVardaApp::EndCloseSaves() {
+    m_closeSaves.reset();
 }
 
 void CVardaApp::EndSession() {

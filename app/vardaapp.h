@@ -19,6 +19,7 @@ class CDlgSplash;
 class CMacro;
 class CMainFrame;
 class CWndWaiting;
+class LockWaitBudget;
 class QObject;
 class QWidget;
 class WindowClassServer;
@@ -54,6 +55,11 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     void Run();
     // An end was asked for (or a signal came) in this run.
     bool EndRequested() const;
+    // The saves of one close, the frame's as it closes and the recent-file list's in ExitInstance, wait for
+    // a lock that another copy keeps once between them: from the frame's close to the end of ExitInstance,
+    // or to a close that did not happen.
+    void BeginCloseSaves();
+    void EndCloseSaves();
 
     void LocateProfile();
     void GetCentralizedSettings();
@@ -125,6 +131,7 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     // Lives for one run: the end's retries and its dismissal of dialogs go with it.
     std::unique_ptr<QObject> m_endContext;
     MessageBoxHook m_boxesBeforeEnd;
+    std::unique_ptr<LockWaitBudget> m_closeSaves;
     void CloseMainFrame();
     BOOL StartUp();
     void Step(int number) {

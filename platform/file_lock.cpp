@@ -7,6 +7,7 @@
 #include "settings_save.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -28,6 +29,22 @@ struct SaveState {
 };
 
 thread_local SaveState t_save;
+
+// The waits of the saves of one close (LockWaitBudget).
+struct CloseWaits {
+    int depth = 0;
+    bool ranOut = false;                          // a wait ran out: the rest do not wait
+    std::chrono::steady_clock::duration waited{}; // of the one budget
+};
+
+thread_local CloseWaits t_close;
+
+std::atomic<bool (*)()> g_waitEnds{nullptr};
+
+bool wait_ends() {
+    bool (*waitEnds)() = g_waitEnds.load();
+    return waitEnds && waitEnds();
+}
 
 std::string folder_of(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -69,6 +86,18 @@ void NoteSettingsSaveFailure(const std::string& reason, bool tell) {
     if (tell && t_save.failureText.empty()) t_save.failureText = reason;
 }
 
+LockWaitBudget::LockWaitBudget() {
+    ++t_close.depth;
+}
+
+LockWaitBudget::~LockWaitBudget() {
+    if (--t_close.depth == 0) t_close = CloseWaits();
+}
+
+void SetLockWaitEnd(bool (*waitEnds)()) {
+    g_waitEnds = waitEnds;
+}
+
 FolderWriteLock::FolderWriteLock(const std::string& fileName, bool create, const char* what) {
     std::string target;
     if (!ResolveFileLinks(fileName, &target)) target = fileName;
@@ -83,19 +112,24 @@ FolderWriteLock::FolderWriteLock(const std::string& fileName, bool create, const
         m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     if (m_fd < 0) return;
-    const bool wait = !(t_save.depth > 0 && t_save.waitRanOut);
+    const bool closing = t_close.depth > 0;
+    const bool wait = !(t_save.depth > 0 && t_save.waitRanOut) && !(closing && t_close.ranOut);
     // A copy that keeps the lock while it goes on writing the file is at work, not stuck: its writes are
     // waited for. Only a lock kept while the file stays as it was runs out.
     using Clock = std::chrono::steady_clock;
-    const auto limit = Clock::now() + std::chrono::seconds(kFileLockWaitLimitSeconds);
-    auto deadline = Clock::now() + std::chrono::seconds(kFileLockWaitSeconds);
+    const auto start = Clock::now();
+    const auto limit = start + (closing ? std::chrono::seconds(kFileLockWaitLimitSeconds) - t_close.waited
+                                        : std::chrono::seconds(kFileLockWaitLimitSeconds));
+    auto deadline = std::min(limit, start + std::chrono::seconds(kFileLockWaitSeconds));
     struct stat last {};
     bool seen = ::stat(target.c_str(), &last) == 0;
     while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EINTR) continue;
         const auto now = Clock::now();
-        if (error == EWOULDBLOCK && wait && now <= deadline) {
+        // The program is to end: the write goes on now, as when the wait runs out.
+        const bool ends = error == EWOULDBLOCK && wait_ends();
+        if (error == EWOULDBLOCK && wait && !ends && now <= deadline) {
             struct stat st {};
             const bool present = ::stat(target.c_str(), &st) == 0;
             if (present != seen || (present && (st.st_ino != last.st_ino || st.st_size != last.st_size ||
@@ -106,11 +140,15 @@ FolderWriteLock::FolderWriteLock(const std::string& fileName, bool create, const
                 seen = present;
             }
         }
-        if (error != EWOULDBLOCK || !wait || now > deadline) {
-            if (error == EWOULDBLOCK && t_save.depth > 0) {
-                // Said once a save: its later writes do not wait and are not reported again.
-                if (t_save.waitRanOut) return;
-                t_save.waitRanOut = true;
+        if (error != EWOULDBLOCK || !wait || ends || now > deadline) {
+            if (closing) t_close.waited += now - start;
+            if (error == EWOULDBLOCK && (t_save.depth > 0 || closing)) {
+                // Said once a save, and once a close: their later writes do not wait and are not reported
+                // again.
+                const bool told = (t_save.depth > 0 && t_save.waitRanOut) || (closing && t_close.ranOut);
+                if (t_save.depth > 0) t_save.waitRanOut = true;
+                if (closing) t_close.ranOut = true;
+                if (told) return;
             }
             ReportDiagnostic("%s \"%s\" is written without its lock (%s)", what, fileName.c_str(),
                              error == EWOULDBLOCK ? "another copy holds it" : std::strerror(error));
@@ -118,6 +156,7 @@ FolderWriteLock::FolderWriteLock(const std::string& fileName, bool create, const
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (closing) t_close.waited += Clock::now() - start;
     m_locked = true;
 }
 

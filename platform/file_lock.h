@@ -14,6 +14,23 @@
 constexpr int kFileLockWaitSeconds = 5;
 constexpr int kFileLockWaitLimitSeconds = 60;
 
+// The saves of one close of the program (the main window's settings as it closes, the recent-file list as
+// the program ends) wait for a lock that another copy keeps with one budget: together at most
+// kFileLockWaitLimitSeconds, and once a wait of theirs has run out, the rest go on at once, unreported.
+// Open on the thread that saves, from the start of the close to its end; they nest.
+class LockWaitBudget {
+  public:
+    LockWaitBudget();
+    ~LockWaitBudget();
+    LockWaitBudget(const LockWaitBudget&) = delete;
+    LockWaitBudget& operator=(const LockWaitBudget&) = delete;
+};
+
+// What ends a wait for a lock at once (an end signal came): asked at each step of a wait, so no more than
+// the read of a flag. While it says so, a write goes on without the lock as when its wait runs out, and no
+// write waits. Null: nothing ends a wait early.
+void SetLockWaitEnd(bool (*waitEnds)());
+
 class FolderWriteLock {
   public:
     // With create false a missing folder is not made: exists() is false then, and nothing is locked.

@@ -1,6 +1,8 @@
 // The end signals against copies of the real program: SIGTERM, SIGINT and SIGHUP at each moment of a run
 // (before the first window, the splash, a start-up message box, a start-up dialog, a box in the running
-// program, the close) end it with status 0 after one save, and the next start is a start of its own.
+// program, the close) end it with status 0 after one save, and the next start is a start of its own; one
+// the copy was started with ignored stays ignored, and another copy's lock on the profile holds no end up.
+#include "child_process.h"
 #include "test_host.h"
 
 #include <QDir>
@@ -113,7 +115,9 @@ class Copy {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    void start(const QStringList& arguments = {}) {
+    // ignored: a signal the copy is started with set to be ignored, as nohup or a script's background job
+    // leaves it (0: none).
+    void start(const QStringList& arguments = {}, int ignored = 0) {
         // The launch-file registration is step 13 of start-up: its file shows how far the copy got.
         QFile::remove(desktopFile());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -127,6 +131,7 @@ class Copy {
         m_process->setProcessEnvironment(environment);
         m_process->setStandardOutputFile(path("stdout"), QIODevice::Append);
         m_process->setStandardErrorFile(path("stderr"), QIODevice::Append);
+        if (ignored) m_process->setChildProcessModifier([ignored] { ::signal(ignored, SIG_IGN); });
         m_process->start(QStringLiteral(QVAUTH_EXE), arguments);
         ASSERT_TRUE(m_process->waitForStarted(kStartMs));
     }
@@ -143,13 +148,9 @@ class Copy {
                running();
     }
     // Whether the copy's handler takes the signal now (its bit in the caught-signals mask).
-    bool catches(int signal) const {
-        const QByteArray status = read(QStringLiteral("/proc/%1/status").arg(m_process->processId()));
-        for (const QByteArray& line : status.split('\n'))
-            if (line.startsWith("SigCgt:"))
-                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-        return false;
-    }
+    bool catches(int signal) const { return in_mask("SigCgt:", signal); }
+    // Whether the copy ignores the signal now.
+    bool ignores(int signal) const { return in_mask("SigIgn:", signal); }
     void send(int signal) { ASSERT_EQ(::kill(static_cast<pid_t>(m_process->processId()), signal), 0); }
     // Waits for the end; true when it came in time.
     bool ended(int ms) {
@@ -160,6 +161,14 @@ class Copy {
   private:
     QString m_root;
     std::unique_ptr<QProcess> m_process;
+
+    bool in_mask(const char* mask, int signal) const {
+        const QByteArray status = read(QStringLiteral("/proc/%1/status").arg(m_process->processId()));
+        for (const QByteArray& line : status.split('\n'))
+            if (line.startsWith(mask))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+        return false;
+    }
 };
 
 enum class Moment { BeforeWindow, Splash, StartUpBox, StartUpDialog, SessionBox, Close };
@@ -326,5 +335,66 @@ INSTANTIATE_TEST_SUITE_P(Moments, EndSignal, ::testing::ValuesIn(kMoments),
                          [](const ::testing::TestParamInfo<MomentCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A signal the copy was started with set to be ignored stays ignored: nohup's SIGHUP when its terminal
+// closes, the Ctrl-C of a script that started it in the background. The copy runs on through it, and the
+// other end signals still end it with one save.
+TEST(EndSignalIgnored, StaysIgnoredAndTheOthersStillEnd) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<std::unique_ptr<Copy>> copies;
+    for (const SignalCase& ignored : kSignals) {
+        copies.push_back(std::make_unique<Copy>(dir.filePath(QString::fromLatin1(ignored.name))));
+        copies.back()->writeProfile("[Display]\nSplashScreen=0\n");
+        copies.back()->start({}, ignored.signal);
+    }
+    for (size_t i = 0; i < copies.size(); ++i) {
+        Copy& copy = *copies[i];
+        const SignalCase& ignored = kSignals[i];
+        const SignalCase& other = kSignals[(i + 1) % copies.size()];
+        SCOPED_TRACE(ignored.name);
+        ASSERT_TRUE(copy.registered(kStartMs));
+        EXPECT_TRUE(copy.ignores(ignored.signal));
+        EXPECT_FALSE(copy.catches(ignored.signal)) << "a handler was put over the ignored signal";
+        EXPECT_TRUE(copy.catches(other.signal));
+        copy.send(ignored.signal);
+    }
+    // What a caught signal would have ended meanwhile (each end takes a fraction of this).
+    QThread::msleep(2000);
+    for (size_t i = 0; i < copies.size(); ++i) {
+        Copy& copy = *copies[i];
+        const SignalCase& other = kSignals[(i + 1) % copies.size()];
+        SCOPED_TRACE(kSignals[i].name);
+        ASSERT_TRUE(copy.running()) << "the ignored signal ended the copy";
+        EXPECT_FALSE(copy.read(copy.profilePath()).contains("WindowPos=")) << "the ignored signal saved";
+        copy.send(other.signal);
+        ASSERT_TRUE(copy.ended(kEndMs)) << other.name;
+        EXPECT_EQ(copy.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copy.process().exitCode(), 0);
+        EXPECT_TRUE(copy.read(copy.profilePath()).contains("WindowPos=")) << other.name << " saved";
+    }
+}
+
+// Another copy keeps the profile folder's lock and goes on rewriting the profile. SIGTERM ends the program
+// within seconds all the same: its close waits for no lock (it waited a minute for the frame's save and
+// another for the recent-file list), saves without the lock, says so in the log and exits 0.
+TEST(EndSignalBehindALock, EndsAtOnceWhileAnotherCopyKeepsWriting) {
+    // Generous for a close that takes a fraction of a second, and well within one wait's minute.
+    constexpr int kEndBehindALockMs = 30000;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Copy copy(dir.path());
+    copy.writeProfile("[Settings]\nDebug=3\n[Display]\nSplashScreen=0\n");
+    copy.start();
+    ASSERT_TRUE(copy.registered(kStartMs));
+    RewritingCopy writer(copy.path("config/qvauth").toStdString(), copy.profilePath().toStdString(),
+                         copy.read(copy.profilePath()).toStdString(), 6000);
+    ASSERT_TRUE(copy.running());
+    copy.send(SIGTERM);
+    ASSERT_TRUE(copy.ended(kEndBehindALockMs)) << "the end waited for the other copy's lock";
+    EXPECT_EQ(copy.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(copy.process().exitCode(), 0);
+    EXPECT_EQ(copy.read(copy.path("state/qvauth/Tov.Log")).count("is written without its lock"), 1);
+}
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "about_dialog.h"
 #include "captured_diagnostics.h"
 #include "captured_stderr.h"
+#include "child_process.h"
 #include "dlg_hostname.h"
 #include "engine.h"
 #include "full_disk.h"
@@ -15,16 +16,20 @@
 #include "resources.h"
 #include "wnd_waiting.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QWindow>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -432,6 +437,89 @@ TEST_F(ShellTest, TerminationAndLogoutSaveLikeExit) {
         EXPECT_NE(ProfileValue("Settings", "WindowPos"), "<none>") << how;
         EXPECT_NE(ProfileValue("ToolBars", "UseLargeIcons"), "<none>") << how;
         EXPECT_TRUE(boxes.empty()) << how;
+    }
+}
+
+// The frame's close saves once: the window manager's close requests that queued up while it saved reach
+// the window after it, before the frame is deleted; they save nothing again, and what another copy wrote
+// since stays.
+TEST_F(ShellTest, AFrameThatClosedSavesNothingAtAnotherClose) {
+    ASSERT_TRUE(Start());
+    QPointer<CMainFrame> frame = Frame();
+    QPointer<QWindow> window = frame->windowHandle();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(frame->close());
+    ASSERT_FALSE(frame.isNull()) << "deleted from the event loop only";
+    ASSERT_NE(ProfileValue("Settings", "WindowPos"), "<none>") << "the close saved";
+    SetProfile("Settings", "WindowPos", "another copy's");
+    // As Qt hands on a request of the window system.
+    for (int request = 0; request < 3 && window; ++request) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window, &close);
+        EXPECT_TRUE(close.isAccepted());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    theApp.m_pMainWnd = nullptr;
+    theApp.ExitInstance();
+    EXPECT_EQ(ProfileValue("Settings", "WindowPos"), "another copy's") << "the frame saved again";
+}
+
+// An end that comes again while the end runs (a second signal, the session manager's request, during the
+// frame's close) changes nothing: one close that saves, no box, and once the run is over the boxes are
+// answered as before the end, not by the end's harmless answers.
+TEST_F(ShellTest, AnEndAskedAgainWhileItRunsChangesNothing) {
+    ASSERT_TRUE(Start());
+    SetProfile("Settings", "WindowPos", nullptr);
+    QPointer<CMainFrame> frame = Frame();
+    struct EndAgainAtTheClose : QObject {
+        int closes = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Close && ++closes == 1) theApp.EndSession();
+            return false;
+        }
+    } again;
+    frame->installEventFilter(&again);
+    theApp.EndSession();
+    ASSERT_TRUE(WaitUntil([&] { return frame.isNull(); })) << "the frame closed";
+    theApp.m_pMainWnd = nullptr;
+    theApp.ExitInstance();
+    EXPECT_NE(ProfileValue("Settings", "WindowPos"), "<none>") << "the close saved";
+    EXPECT_TRUE(boxes.empty());
+    answer = IDYES;
+    EXPECT_EQ(AfxMessageBox(QStringLiteral("After the run"), MB_YESNO), IDYES);
+    EXPECT_EQ(boxes.size(), 1u) << "the end's answers outlived its run";
+}
+
+// Another copy keeps the profile folder's lock and goes on rewriting the profile while the window closes.
+// The close's saves, the frame's and the recent-file list's at the exit, wait once between them (twice made
+// the close two minutes), and an end signal during the wait ends it at once (not when the other copy is
+// done): the saves go on without the lock, which the log says once.
+TEST_F(ShellTest, ACloseBehindACopyThatKeepsWritingWaitsOnce) {
+    struct Case {
+        const char* name;
+        int writes;  // of the other copy, ten a second
+        bool signal; // SIGTERM comes during the close's wait
+    } cases[] = {{"a window close", 6000, false}, {"SIGTERM during the close", 300, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Start());
+        const std::string profile = Profile();
+        const std::string folder = profile.substr(0, profile.rfind('/'));
+        RewritingCopy writer(folder, profile, read_text(profile), c.writes);
+        CapturedDiagnostics diagnostics;
+        QPointer<CMainFrame> frame = Frame();
+        std::thread signal;
+        if (c.signal)
+            signal = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                ::kill(::getpid(), SIGTERM);
+            });
+        frame->close();
+        if (signal.joinable()) signal.join();
+        ASSERT_TRUE(WaitUntil([&] { return frame.isNull(); }));
+        theApp.m_pMainWnd = nullptr;
+        theApp.ExitInstance();
+        EXPECT_EQ(diagnostics.Count("is written without its lock"), 1);
     }
 }
 

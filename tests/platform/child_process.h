@@ -154,3 +154,25 @@ class HeldFolderLock {
   private:
     LockHoldingCopy m_copy;
 };
+
+// Another copy of the program that takes a folder's lock and, keeping it, replaces a file of that folder
+// ten times a second, count times: text, then a line that changes each time. The lock goes after the last.
+class RewritingCopy {
+  public:
+    RewritingCopy(const std::string& folder, const std::string& file, const std::string& text, int count)
+        : m_copy(folder, [=] {
+              const std::string next = folder + "/rewriting.new";
+              for (int i = 0; i < count; ++i) {
+                  std::FILE* f = std::fopen(next.c_str(), "w");
+                  if (!f || std::fprintf(f, "%s[Rewriting]\nw=%d\n", text.c_str(), i) < 0 ||
+                      std::fclose(f) != 0)
+                      return 2;
+                  if (std::rename(next.c_str(), file.c_str()) != 0) return 3;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              }
+              return 0;
+          }) {}
+
+  private:
+    LockHoldingCopy m_copy;
+};

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -650,6 +651,47 @@ TEST_F(Profile, ASaveWaitsForAHeldLockOnce) {
         std::remove(m_file.c_str());
         std::remove((real + "/profile.ini").c_str());
     }
+}
+
+// The saves of one close share one wait for a lock that another copy keeps: the first save waits, and
+// once its wait has run out the next one goes on at once (two waits made the close twice as long). A wait
+// ends at once, as if it had run out, when the program is told to end meanwhile.
+TEST_F(Profile, TheSavesOfOneCloseWaitForAHeldLockOnce) {
+    const std::string folder = m_profile.Dir() + "/sub";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    {
+        HeldFolderLock held(folder);
+        CapturedDiagnostics diagnostics;
+        {
+            LockWaitBudget close;
+            for (const char* key : {"frame", "recent"}) {
+                SettingsSaveScope save;
+                EXPECT_TRUE(WritePrivateProfileStringA("S", key, "1", m_file.c_str()));
+            }
+        }
+        EXPECT_EQ(diagnostics.Count("is written without its lock"), 1) << "the close waited twice";
+        EXPECT_EQ(Get("S", "frame"), "1");
+        EXPECT_EQ(Get("S", "recent"), "1");
+    }
+
+    // A copy that goes on writing for half a minute: the wait ends at the end signal, not with the copy.
+    static std::atomic<bool> s_ended;
+    s_ended = false;
+    SetLockWaitEnd([] { return s_ended.load(); });
+    RewritingCopy writer(folder, m_file, std::string(), 300);
+    std::thread signal([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        s_ended = true;
+    });
+    CapturedDiagnostics diagnostics;
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "end", "1", m_file.c_str()));
+    signal.join();
+    // Waited to the copy's end, the write would have found the lock free and said nothing.
+    EXPECT_EQ(diagnostics.Count("is written without its lock"), 1);
+    // After the signal no write waits.
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "after", "1", m_file.c_str()));
+    EXPECT_EQ(diagnostics.Count("is written without its lock"), 2);
+    SetLockWaitEnd(nullptr);
 }
 
 // A save scope collects its writes and replaces the file once, at its end, under one lock: reads in the
