@@ -6,6 +6,7 @@
 #include "captured_stderr.h"
 #include "child_process.h"
 #include "device_nodes.h"
+#include "file_lock.h"
 #include "full_disk.h"
 #include "no_file_locks.h"
 #include "temp_profile.h"
