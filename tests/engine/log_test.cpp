@@ -502,6 +502,13 @@ TEST_F(Log, FormattedLinesAreBounded) {
     EXPECT_STREQ(out, "");
 }
 
+// A test's log and files are in the temporary folder of its process, which goes with the process.
+TEST_F(Log, ATestsFilesAreInItsProcesssTemporaryFolder) {
+    const char* tmp = std::getenv("TMPDIR");
+    ASSERT_TRUE(tmp && *tmp);
+    EXPECT_EQ(std::string(g_logPath).rfind(std::string(tmp) + "/qvauth-engine-", 0), 0u) << g_logPath;
+}
+
 TEST_F(Log, DefaultLocationIsAPerUserStateFolder) {
     const char* before = std::getenv("XDG_STATE_HOME");
     const std::string saved = before ? before : "";
