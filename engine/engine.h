@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------------------
@@ -429,6 +430,10 @@ extern unsigned int g_logMaxSize;
 extern int g_logReopen;
 extern CRITICAL_SECTION g_logLock;
 extern int g_debugLevel;
+// The owner of a file the log or a trace is to be written into, as the program sees it: the file's own. The
+// file must be the program's user's (its effective user). A test names another owner for a file it made, to
+// stand for one someone else made.
+extern uid_t (*g_diagnosticFileOwner)(const struct stat& file);
 
 void WriteLogLine(const char* text);
 void LogText(const char* text);
@@ -439,8 +444,9 @@ void LogDataTranslated(const char* title, const char* data, int size);
 void LogDataRaw(const char* title, const char* data, int size);
 void TraceConnData(struct_conn* conn, const char* data, int length, const char* tag);
 // Starts the connection's trace in the file at path, emptied. It holds everything typed, so only a regular
-// file is taken, never through a symbolic link, and a new one is readable by its owner alone; like the log
-// it rolls over past g_logMaxSize. False (said on standard error and in the log) when it cannot be opened.
+// file of the user's own is taken, never through a symbolic link, and a new one is readable by its owner
+// alone; like the log it rolls over past g_logMaxSize. False (said on standard error and in the log) when it
+// cannot be opened or is refused.
 bool OpenSessionTrace(struct_conn* conn, const char* path);
 void CloseSessionTrace(struct_conn* conn);
 void BytesToHex(const char* data, int length, const char* prefix, char* out, size_t outSize);

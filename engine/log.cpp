@@ -20,6 +20,7 @@ unsigned int g_logMaxSize = 4000000;
 int g_logReopen = 1;
 CRITICAL_SECTION g_logLock;
 int g_debugLevel = 1;
+uid_t (*g_diagnosticFileOwner)(const struct stat& file) = [](const struct stat& file) { return file.st_uid; };
 
 std::string DefaultLogPath() {
     return UserStateDir() + "/Tov.Log";
@@ -52,27 +53,38 @@ bool backup_failed(int result) {
     return result == 2 || result == 3;
 }
 
-// The path the log refused (a pipe, a device, a folder): logging stays off while it is the path.
+// The path the log refused (a pipe, a device, a folder, another user's file): logging stays off while it is
+// the path.
 std::string g_logRefusedPath;
+
+// Why a file the program writes its diagnostics to was not taken.
+enum class Refusal { kNone, kNotRegular, kNotOwn };
 
 // Opens a file the program writes its diagnostics to, for appending or afresh. Only a regular file is taken:
 // a pipe without a reader would hang the first line, a device or a folder is no such file, and a symbolic
-// link as the last part of the name could point at any file of the user's. A new file is readable by its
-// owner alone: what is sent, passwords too, is written there. *refused tells a file that is not taken from
-// one that cannot be opened.
-FILE* open_private_file(const char* path, bool afresh, bool* refused) {
-    *refused = false;
+// link as the last part of the name could point at any file of the user's. Nor is a file of another user's
+// taken: in a shared folder anyone may have made the name first, to read what is written into it. A new
+// file is readable by its owner alone: what is sent, passwords too, is written there. *refusal tells a file
+// that is not taken from one that cannot be opened (errno).
+FILE* open_private_file(const char* path, bool afresh, Refusal* refusal) {
+    *refusal = Refusal::kNone;
     int fd;
     do {
         fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW,
                     0600);
     } while (fd < 0 && errno == EINTR);
     struct stat st;
-    bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    // A pipe without a reader refuses a writer that does not wait, a folder any writer, a link the
-    // no-follow open.
-    *refused = fd >= 0 ? !regular : errno == ENXIO || errno == EISDIR || errno == ELOOP;
-    if (fd < 0 || *refused) {
+    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            *refusal = Refusal::kNotRegular;
+        else if (g_diagnosticFileOwner(st) != ::geteuid())
+            *refusal = Refusal::kNotOwn;
+    } else if (fd >= 0 || errno == ENXIO || errno == EISDIR || errno == ELOOP) {
+        // A pipe without a reader refuses a writer that does not wait, a folder any writer, a link the
+        // no-follow open.
+        *refusal = Refusal::kNotRegular;
+    }
+    if (fd < 0 || *refusal != Refusal::kNone) {
         if (fd >= 0) ::close(fd);
         return nullptr;
     }
@@ -84,6 +96,11 @@ FILE* open_private_file(const char* path, bool afresh, bool* refused) {
     FILE* file = ::fdopen(fd, "a");
     if (!file) ::close(fd);
     return file;
+}
+
+// How a refused file is named in what the user is told.
+const char* refusal_text(Refusal refusal) {
+    return refusal == Refusal::kNotOwn ? "belongs to another user" : "is not a regular file";
 }
 
 // The line at the head of a file started afresh because its backup failed; the bytes written.
@@ -105,11 +122,12 @@ int roll_over(FILE** file, const char* path, unsigned int size) {
 
 FILE* open_log(const char* path, bool afresh) {
     if (g_logRefusedPath == path) return nullptr;
-    bool refused = false;
-    FILE* file = open_private_file(path, afresh, &refused);
-    if (refused) {
+    Refusal refusal;
+    FILE* file = open_private_file(path, afresh, &refusal);
+    if (refusal != Refusal::kNone) {
         g_logRefusedPath = path;
-        std::fprintf(stderr, "qvauth: the log file \"%s\" is not a regular file; logging is off.\n", path);
+        std::fprintf(stderr, "qvauth: the log file \"%s\" %s; logging is off.\n", path,
+                     refusal_text(refusal));
     }
     // Each line reaches the file as it ends, at every level: a crash or a kill loses none of them.
     if (file) std::setvbuf(file, nullptr, _IOLBF, BUFSIZ);
@@ -231,19 +249,18 @@ void BytesToHex(const char* data, int length, const char* prefix, char* out, siz
 }
 
 namespace {
-// Opens the trace file of a connection; a refusal is said on standard error and in the log.
+// Opens the trace file of a connection; a refusal or a failure is said on standard error, as the log may be
+// off, and in the log.
 FILE* open_trace(const char* path, bool afresh) {
-    bool refused = false;
-    FILE* file = open_private_file(path, afresh, &refused);
-    if (refused) {
-        std::fprintf(stderr,
-                     "qvauth: the trace file \"%s\" is not a regular file; the session is not traced.\n",
-                     path);
-        LogPrintf("The trace file \"%s\" is not a regular file; the session is not traced.", path);
-    } else if (!file) {
-        LogPrintf("Cannot open the trace file \"%s\" (errno %d); the session is not traced.", path, errno);
-    }
-    return file;
+    Refusal refusal;
+    FILE* file = open_private_file(path, afresh, &refusal);
+    if (file) return file;
+    const int error = errno;
+    std::string why = refusal != Refusal::kNone ? refusal_text(refusal)
+                                                : std::string("cannot be opened: ") + std::strerror(error);
+    std::fprintf(stderr, "qvauth: the trace file \"%s\" %s; the session is not traced.\n", path, why.c_str());
+    LogPrintf("The trace file \"%s\" %s; the session is not traced.", path, why.c_str());
+    return nullptr;
 }
 } // namespace
 
@@ -318,7 +335,8 @@ int BackupFileToOld(const char* path) {
     name.push_back(0);
     StripExtension(name.data());
     backup = std::string(name.data()) + ".Old";
-    if (::stat(backup.c_str(), &st) == 0 && std::remove(backup.c_str()) != 0) return 2;
+    // An earlier backup is replaced; a folder of that name is not removed, even when empty: it is someone's.
+    if (::lstat(backup.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ::unlink(backup.c_str()) != 0)) return 2;
     if (std::rename(path, backup.c_str()) != 0) return errno == ENOENT ? 1 : 3;
     return 0;
 }

@@ -67,7 +67,9 @@ TEST_F(RouterTest, UpdatesEnableTheIdsOfARangeWithEntries) {
         CCmdUI ui(c.id);
         EXPECT_EQ(router.OnUpdateCommandRange(&ui), c.handled);
         EXPECT_EQ(ui.m_enabled.has_value(), c.enabledSet);
-        if (c.enabledSet) EXPECT_TRUE(*ui.m_enabled);
+        if (c.enabledSet) {
+            EXPECT_TRUE(*ui.m_enabled);
+        }
         EXPECT_EQ(g_log.empty() ? std::string() : g_log.front(), c.log);
         EXPECT_LE(g_log.size(), 1u);
     }

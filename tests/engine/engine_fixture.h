@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine.h"
+#include "private_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,10 @@ inline void FillMarkedRecord(struct_host_record& r, const std::string& bytes, BY
 class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char dir[] = "/tmp/qvauth-engine-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
+        // Under the temporary folder the process was given, which goes with it whatever happens to the test.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvauth-engine-XXXXXX";
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
         m_dir = dir;
         setenv("QVAUTH_REGISTRY_FILE", (m_dir + "/registry").c_str(), 1);
         std::snprintf(g_logPath, sizeof g_logPath, "%s/Tov.Log", m_dir.c_str());
@@ -55,8 +58,8 @@ class EngineTest : public ::testing::Test {
         g_logFile = nullptr;
         g_logReopen = 1;
         g_logMaxSize = 4000000;
-        std::string cmd = "rm -rf '" + m_dir + "'";
-        if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << m_dir;
+        testsupport::RemoveTree(m_dir);
+        if (::access(m_dir.c_str(), F_OK) == 0) ADD_FAILURE() << "cannot remove " << m_dir;
     }
 
     // Takes a slot as StartNewConnection would, without TCP: the engine's end of a socket pair becomes the

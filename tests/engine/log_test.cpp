@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <linux/capability.h>
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 namespace {
 using enginetest::EngineTest;
@@ -25,6 +27,53 @@ class Log : public EngineTest {
         struct stat st;
         return ::stat(path.c_str(), &st) == 0;
     }
+
+    // Where another user made the name first: a file open to all in a shared folder (/tmp style), with
+    // lines of their own. As root the test gives the file to another user; anyone can run the case in which
+    // the program is told that a file the test made has another owner.
+    struct Planted {
+        std::string path;
+        bool seam; // the file is the test's own, and the program is told it is another user's
+    };
+    std::vector<Planted> PlantForeignFiles(const std::string& name) {
+        const std::string shared = m_dir + "/shared";
+        ::mkdir(shared.c_str(), 0777);
+        EXPECT_EQ(::chmod(shared.c_str(), 01777), 0);
+        std::vector<Planted> planted = {{shared + "/seam-" + name, true}};
+        if (::geteuid() == 0) planted.push_back({shared + "/chown-" + name, false});
+        for (const Planted& p : planted) {
+            std::ofstream(p.path) << kForeignText;
+            EXPECT_EQ(::chmod(p.path.c_str(), 0666), 0);
+            if (!p.seam) {
+                EXPECT_EQ(::chown(p.path.c_str(), kOtherUser, kOtherUser), 0);
+            }
+        }
+        return planted;
+    }
+
+    // In a child that stands for the program: the planted file is seen as another user's.
+    static void SeeAnotherUsersFile(const Planted& p) {
+        struct stat st;
+        if (!p.seam || ::stat(p.path.c_str(), &st) != 0) return;
+        s_foreignFile = st;
+        g_diagnosticFileOwner = [](const struct stat& file) {
+            const bool planted = file.st_dev == s_foreignFile.st_dev && file.st_ino == s_foreignFile.st_ino;
+            return planted ? ::geteuid() + 1 : file.st_uid;
+        };
+    }
+
+    // The planted file, owner, mode and text, as it was made.
+    void ExpectUntouched(const Planted& p) {
+        struct stat st;
+        ASSERT_EQ(::stat(p.path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, p.seam ? ::geteuid() : kOtherUser);
+        EXPECT_EQ(st.st_mode & 07777, 0666u);
+        EXPECT_EQ(FileText(p.path), kForeignText);
+    }
+
+    static constexpr uid_t kOtherUser = 65534;
+    static constexpr const char* kForeignText = "another user's lines\n";
+    static inline struct stat s_foreignFile;
 };
 
 TEST_F(Log, LineCarriesTimeThreadIdAndText) {
@@ -156,6 +205,28 @@ TEST_F(Log, ALogPathThatIsNoFileTurnsLoggingOff) {
     EXPECT_EQ(FileText(victim), "Dear all,\n") << "the log wrote through a symbolic link";
 }
 
+TEST_F(Log, ALogFileOfAnotherUserTurnsLoggingOff) {
+    const std::string errors = m_dir + "/stderr.txt";
+    for (const Planted& planted : PlantForeignFiles("Tov.Log")) {
+        SCOPED_TRACE(planted.path);
+        const int rc = RunInChild(
+            [&] {
+                if (!std::freopen(errors.c_str(), "w", stderr)) return 10;
+                SeeAnotherUsersFile(planted);
+                std::snprintf(g_logPath, sizeof g_logPath, "%s", planted.path.c_str());
+                g_logReopen = 1;
+                for (int i = 0; i < 3; ++i)
+                    WriteLogLine("password typed");
+                return g_logFile == nullptr ? 0 : 11;
+            },
+            std::chrono::seconds(30));
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(FileText(errors),
+                  "qvauth: the log file \"" + planted.path + "\" belongs to another user; logging is off.\n");
+        ExpectUntouched(planted);
+    }
+}
+
 TEST_F(Log, BackupNamesAndResults) {
     std::string noExt = m_dir + "/tracefile";
     std::FILE* f = std::fopen(noExt.c_str(), "w");
@@ -163,6 +234,13 @@ TEST_F(Log, BackupNamesAndResults) {
     EXPECT_EQ(BackupFileToOld(noExt.c_str()), 0);
     EXPECT_TRUE(Exists(noExt + ".Old"));
     EXPECT_EQ(BackupFileToOld((m_dir + "/missing.log").c_str()), 1);
+    // A folder where the backup goes is never removed, even an empty one.
+    const std::string folder = m_dir + "/folder.log";
+    std::ofstream(folder) << "kept\n";
+    ASSERT_EQ(::mkdir((m_dir + "/folder.Old").c_str(), 0700), 0);
+    EXPECT_EQ(BackupFileToOld(folder.c_str()), 2);
+    EXPECT_TRUE(Exists(m_dir + "/folder.Old/."));
+    EXPECT_EQ(FileText(folder), "kept\n");
 
     struct Case {
         const char* in;
@@ -308,19 +386,81 @@ TEST_F(SessionTrace, ANameThatIsNoRegularFileIsRefusedAndLeftAlone) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
+// Whoever made the name first would read the session, typed text included: refused, said, left as it was.
+TEST_F(SessionTrace, ATraceFileOfAnotherUserIsRefusedAndLeftAsItWas) {
+    const std::string errors = m_dir + "/stderr.txt";
+    for (const Planted& planted : PlantForeignFiles("session.trc")) {
+        SCOPED_TRACE(planted.path);
+        const int rc = RunInChild(
+            [&] {
+                if (!std::freopen(errors.c_str(), "w", stderr)) return 10;
+                SeeAnotherUsersFile(planted);
+                if (OpenSessionTrace(&m_conn, planted.path.c_str())) return 11;
+                if (m_conn.sessionTraceOn || m_conn.sessionTrace) return 12;
+                TraceConnData(&m_conn, "\xC1", 1, "[em2vl]");
+                return 0;
+            },
+            std::chrono::seconds(30));
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(FileText(errors), "qvauth: the trace file \"" + planted.path +
+                                        "\" belongs to another user; the session is not traced.\n");
+        EXPECT_NE(ReadLog().find("The trace file \"" + planted.path + "\" belongs to another user"),
+                  std::string::npos);
+        ExpectUntouched(planted);
+    }
+}
+
+// Root passes permission bits; without these capabilities it meets them as any other user does.
+bool DropFileAccessOverride() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// The log is off by default, so a trace that cannot be made is said on standard error.
+TEST_F(SessionTrace, ATraceThatCannotBeOpenedIsSaidOnStandardError) {
+    const std::string folder = m_dir + "/readonly";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0555), 0);
+    const std::string path = folder + "/session.trc";
+    const std::string errors = m_dir + "/stderr.txt";
+    const int rc = RunInChild(
+        [&] {
+            if (!std::freopen(errors.c_str(), "w", stderr)) return 10;
+            if (!DropFileAccessOverride()) return 20;
+            g_debugLevel = 0;
+            if (OpenSessionTrace(&m_conn, path.c_str())) return 11;
+            return m_conn.sessionTraceOn || m_conn.sessionTrace ? 12 : 0;
+        },
+        std::chrono::seconds(30));
+    if (rc == 20) GTEST_SKIP() << "the capabilities that pass permission bits could not be dropped";
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(FileText(errors), "qvauth: the trace file \"" + path +
+                                    "\" cannot be opened: Permission denied; the session is not traced.\n");
+    EXPECT_FALSE(Exists(path));
+}
+
 // A host that streams screens must not fill the disk: past the log's bound the trace moves to its backup
 // and goes on in a fresh file, also when the backup cannot be made.
 TEST_F(SessionTrace, RollsOverAtTheLogsBound) {
     g_logMaxSize = 1000;
     const std::string record(40, '\xC1');
-    for (bool backupBlocked : {false, true}) {
-        SCOPED_TRACE(backupBlocked);
-        const std::string path = m_dir + (backupBlocked ? "/blocked.trc" : "/stream.trc");
-        const std::string backup = m_dir + (backupBlocked ? "/blocked.Old" : "/stream.Old");
-        if (backupBlocked) {
+    // Where the backup goes: nothing, or a folder of that name, which is never removed, empty or not.
+    enum class Backup { kFree, kEmptyFolder, kFolder };
+    struct Case {
+        const char* name;
+        Backup backup;
+    } cases[] = {{"stream", Backup::kFree}, {"empty", Backup::kEmptyFolder}, {"blocked", Backup::kFolder}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir + "/" + c.name + ".trc";
+        const std::string backup = m_dir + "/" + c.name + ".Old";
+        if (c.backup != Backup::kFree) {
             ASSERT_EQ(::mkdir(backup.c_str(), 0700), 0);
-            std::ofstream keep(backup + "/keep");
         }
+        if (c.backup == Backup::kFolder) std::ofstream(backup + "/keep");
         ASSERT_TRUE(OpenSessionTrace(&m_conn, path.c_str()));
         for (int i = 0; i < 200; ++i)
             TraceConnData(&m_conn, record.data(), static_cast<int>(record.size()), "[VLToEm]");
@@ -335,13 +475,16 @@ TEST_F(SessionTrace, RollsOverAtTheLogsBound) {
         struct stat st;
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
-        if (backupBlocked) {
-            EXPECT_EQ(trace.find("Could not back up the trace file ("), 0u) << trace.substr(0, 200);
-        } else {
+        if (c.backup == Backup::kFree) {
             const std::string old = FileText(backup);
             EXPECT_GT(old.size(), 1000u);
             EXPECT_NE(old.find(" exceeded max size of 1000; closing.\n"), std::string::npos);
             EXPECT_EQ(old.find("[VLToEm]"), 0u);
+        } else {
+            EXPECT_EQ(trace.find("Could not back up the trace file ("), 0u) << trace.substr(0, 200);
+            ASSERT_EQ(::lstat(backup.c_str(), &st), 0) << "the folder was removed";
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(Exists(backup + "/keep"), c.backup == Backup::kFolder);
         }
     }
 }
@@ -357,6 +500,13 @@ TEST_F(Log, FormattedLinesAreBounded) {
     EXPECT_STREQ(out, " 01 02");
     BytesToHex("", 0, " ", out, sizeof out);
     EXPECT_STREQ(out, "");
+}
+
+// A test's log and files are in the temporary folder of its process, which goes with the process.
+TEST_F(Log, ATestsFilesAreInItsProcesssTemporaryFolder) {
+    const char* tmp = std::getenv("TMPDIR");
+    ASSERT_TRUE(tmp && *tmp);
+    EXPECT_EQ(std::string(g_logPath).rfind(std::string(tmp) + "/qvauth-engine-", 0), 0u) << g_logPath;
 }
 
 TEST_F(Log, DefaultLocationIsAPerUserStateFolder) {

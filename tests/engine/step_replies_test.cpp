@@ -5,7 +5,9 @@
 
 #include "test_host.h"
 
+#include <atomic>
 #include <chrono>
+#include <poll.h>
 #include <sys/socket.h>
 #include <functional>
 #include <memory>
@@ -295,5 +297,61 @@ TEST_P(StepShare, EachStepSendsItsShareAndTheRecordGoesOnWhereItStopped) {
 // Both records are long enough to arrive in pieces.
 INSTANTIATE_TEST_SUITE_P(Families, StepShare, ::testing::Values(Flood5250(700), Flood3270(500)),
                          [](const auto& info) { return std::string("Family") + info.param.family; });
+
+class TelnetReplyShare : public enginetest::EngineTest {};
+
+// The telnet client's own replies count against a step's share as the interpreters' do: a host that asks
+// for the station's identity over and over gets its answers a share per step, each step stopping at the
+// question whose answer spent it (not at the end of what it had read), and every answer in the end, once.
+TEST_F(TelnetReplyShare, EachStepAnswersUpToItsShareAndTheNextStepGoesOn) {
+    const std::string station(31, 'S');
+    const std::string identity(39, 'I');
+    int host = -1;
+    struct_conn* conn = LiveSlot(TT_TD830, TT_TD830, &host, SOCK_STREAM, station.c_str(), identity.c_str());
+    const std::string will = "\xFF\xFB\x7C";
+    const std::string answer = "\xFF\xFA\x7C"s + '\0' + "STN=" + station + "&" + identity + "\xFF\xF0";
+    const int questions = 2000; // nearly three shares of answers
+    std::string stream;
+    for (int i = 0; i < questions; ++i)
+        stream += "\xFF\xFD\x7C"; // DO STATION-IDENTITY
+    HostSends(host, stream);
+    // The host reads all the while, so no answer waits for room: a step ends by its share alone.
+    std::atomic<bool> stepping{true};
+    std::string sent;
+    std::thread reader([&] {
+        char buffer[65536];
+        for (;;) {
+            struct pollfd p = {host, POLLIN, 0};
+            const bool more = ::poll(&p, 1, stepping ? 10 : 0) > 0;
+            if (!more && !stepping) return;
+            const ssize_t n = more ? ::recv(host, buffer, sizeof buffer, MSG_DONTWAIT) : 0;
+            if (n > 0) sent.append(buffer, static_cast<size_t>(n));
+        }
+    });
+    // A question whose answer reaches the share is the last one of its step.
+    const int mostPerStep = REPLY_BYTES_PER_STEP_MAX / static_cast<int>(answer.size()) + 1;
+    size_t taken = 0;
+    int steps = 0;
+    while (taken < stream.size() && steps < 100) {
+        int consumed = 0;
+        const int rc = ReceiveScreen(conn, 0, &consumed);
+        ++steps;
+        EXPECT_LE(consumed / 3, mostPerStep) << "questions answered in step " << steps;
+        taken += static_cast<size_t>(consumed);
+        if (SessionEnded(rc)) {
+            ADD_FAILURE() << "the session ended: " << rc;
+            break;
+        }
+    }
+    stepping = false;
+    reader.join();
+    EXPECT_GT(steps, 2) << "the answers went on over later steps";
+    EXPECT_EQ(taken, stream.size());
+    ASSERT_EQ(sent.size(), will.size() + static_cast<size_t>(questions) * answer.size());
+    ASSERT_EQ(sent.compare(0, will.size(), will), 0);
+    for (size_t at = will.size(); at < sent.size(); at += answer.size())
+        ASSERT_EQ(sent.compare(at, answer.size(), answer), 0)
+            << "answer " << (at - will.size()) / answer.size();
+}
 
 } // namespace
