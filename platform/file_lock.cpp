@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <sys/file.h>
 #include <thread>
@@ -44,6 +46,15 @@ std::atomic<bool (*)()> g_waitEnds{nullptr};
 bool wait_ends() {
     bool (*waitEnds)() = g_waitEnds.load();
     return waitEnds && waitEnds();
+}
+
+// A lock that the file system refuses (NFS without its lock service, and others) is refused at every write
+// of the file: that is said once a run for each file and reason, not at every save.
+bool first_refusal(const std::string& fileName, int error) {
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, int>> told;
+    std::lock_guard<std::mutex> hold(mutex);
+    return told.emplace(fileName, error).second;
 }
 
 std::string folder_of(const std::string& path) {
@@ -149,6 +160,8 @@ FolderWriteLock::FolderWriteLock(const std::string& fileName, bool create, const
                 if (t_save.depth > 0) t_save.waitRanOut = true;
                 if (closing) t_close.ranOut = true;
                 if (told) return;
+            } else if (error != EWOULDBLOCK && !first_refusal(fileName, error)) {
+                return;
             }
             ReportDiagnostic("%s \"%s\" is written without its lock (%s)", what, fileName.c_str(),
                              error == EWOULDBLOCK ? "another copy holds it" : std::strerror(error));

@@ -847,7 +847,8 @@ TEST_F(Profile, AFileSystemWithoutLocksTakesTheWritesWithoutThem) {
         }
         EXPECT_EQ(ReadText(), saved);
         EXPECT_EQ(leftovers(), std::vector<std::string>());
-        EXPECT_TRUE(diagnostics.Holds(std::string("without its lock (") + std::strerror(error) + ")"));
+        // Said once a run, not at each of the writes.
+        EXPECT_EQ(diagnostics.Count(std::string("without its lock (") + std::strerror(error) + ")"), 1);
         {
             NoFileLocks noLocks(error);
             FullDisk full(8);
