@@ -28,6 +28,7 @@ struct Walk {
     struct_screen_buf* screen;
     int size;
     int cols;
+    bool attrOverwritten = false; // text or RA wrote over an attribute
 };
 
 BYTE cell(const Walk& w, int position) {
@@ -118,9 +119,14 @@ void ibm3270_program_tab(Walk& w) {
     struct_ibm_state& s = w.screen->ibm;
     int from = s.writeAddr;
     int to = 0;
-    if (s.formatted) {
+    BYTE at = cell(w, from);
+    if ((at & IBM_ATTR) && !(at & IBM_ATTR_PROTECTED)) {
+        // On an input field's attribute it goes into that field, one position on, even when the field has
+        // none; otherwise to the next field that has a position.
+        to = from + 1 < w.size ? from + 1 : 0;
+    } else if (s.formatted) {
         int attr = ibm_find_next_input_field(w.conn, w.screen, from);
-        if (attr >= 0) to = (attr + 1) % w.size;
+        if (attr >= 0) to = attr + 1;
     }
     // Right after text, a Program Tab also clears the rest of the field it leaves.
     // Nulls up to the first attribute or `end`; true when it met an attribute.
@@ -171,8 +177,11 @@ void ibm3270_repeat_to_address(Walk& w, int stop, BYTE ebcdic) {
     int p = s.writeAddr;
     // Up to the stop address, round the end of the screen when it is not after the start.
     if (p < stop) {
+        w.attrOverwritten |= ibm_next_attr(w.screen, p, stop) < stop;
         std::memset(w.screen->screen + p, c, static_cast<size_t>(stop - p));
     } else {
+        w.attrOverwritten |=
+            ibm_next_attr(w.screen, p, w.size) < w.size || ibm_next_attr(w.screen, 0, stop) < stop;
         std::memset(w.screen->screen + p, c, static_cast<size_t>(w.size - p));
         std::memset(w.screen->screen, c, static_cast<size_t>(stop));
     }
@@ -180,6 +189,7 @@ void ibm3270_repeat_to_address(Walk& w, int stop, BYTE ebcdic) {
 }
 
 void ibm3270_data_byte(Walk& w, BYTE b) {
+    w.attrOverwritten |= (cell(w, w.screen->ibm.writeAddr) & IBM_ATTR) != 0;
     put(w, w.screen->ibm.writeAddr, host_char(b == FIELD_MARK ? 0x07 : b));
     advance(w);
 }
@@ -202,11 +212,14 @@ int write_text(Walk& w, const BYTE* data, int length) {
     BYTE* cells = reinterpret_cast<BYTE*>(w.screen->screen);
     int at = s.writeAddr;
     int i = 0;
+    BYTE replaced = 0;
     for (; i < length && !g_orderBytes.is[data[i]]; ++i) {
         BYTE b = data[i];
+        replaced |= cells[at];
         cells[at] = host_char(b == FIELD_MARK ? 0x07 : b);
         if (++at == w.size) at = 0;
     }
+    w.attrOverwritten |= (replaced & IBM_ATTR) != 0;
     s.writeAddr = static_cast<short>(at);
     s.afterData = 1;
     s.screenChanged = 1;
@@ -303,17 +316,10 @@ int complete_kept_order(Walk& w, const BYTE* data, int length, int more) {
     perform(w, order);
     return used;
 }
-} // namespace
 
-int ibm3270_decode_address(int size, BYTE b1, BYTE b2) {
-    int address = (b1 & 0xC0) ? ((b1 & 0x3F) << 6) + (b2 & 0x3F) : (b1 << 8) + b2;
-    return address < size ? address : 0;
-}
-
-void ibm3270_orders(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length, int more) {
-    Walk w = {conn, screen, ibm_screen_size(conn), conn ? conn->cols : 0};
+void walk_orders(Walk& w, const BYTE* data, int length, int more) {
+    struct_screen_buf* screen = w.screen;
     struct_ibm_state& s = screen->ibm;
-    if (w.size < 1 || length < 0) return;
     if (s.writeAddr < 0 || s.writeAddr >= w.size) s.writeAddr = 0;
     int i = 0;
     if (s.carryState == 1) {
@@ -334,4 +340,19 @@ void ibm3270_orders(struct_conn* conn, struct_screen_buf* screen, const BYTE* da
         i += need;
     }
     if (!s.cmdMode) screen->cursor = s.writeAddr;
+}
+} // namespace
+
+int ibm3270_decode_address(int size, BYTE b1, BYTE b2) {
+    int address = (b1 & 0xC0) ? ((b1 & 0x3F) << 6) + (b2 & 0x3F) : (b1 << 8) + b2;
+    return address < size ? address : 0;
+}
+
+void ibm3270_orders(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length, int more) {
+    Walk w = {conn, screen, ibm_screen_size(conn), conn ? conn->cols : 0};
+    if (w.size < 1 || length < 0) return;
+    walk_orders(w, data, length, more);
+    // The screen is formatted while it holds an attribute; only text and RA take one away.
+    struct_ibm_state& s = screen->ibm;
+    if (w.attrOverwritten && s.formatted) s.formatted = ibm_next_attr(screen, 0, w.size) < w.size ? 1 : 0;
 }
