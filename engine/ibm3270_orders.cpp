@@ -128,18 +128,11 @@ void ibm3270_program_tab(Walk& w) {
         int attr = ibm_find_next_input_field(w.conn, w.screen, from);
         if (attr >= 0) to = attr + 1;
     }
-    // Right after text, a Program Tab also clears the rest of the field it leaves.
-    // Nulls up to the first attribute or `end`; true when it met an attribute.
-    auto clear = [&](int start, int end) {
-        int next = ibm_next_attr(w.screen, start, end);
-        if (next > start) std::memset(w.screen->screen + start, 0, static_cast<size_t>(next - start));
-        return next < end;
-    };
+    // Right after text, a Program Tab also clears the rest of the field it leaves: up to the new address, or
+    // up to the end of the screen when it goes back to 0 (the search never wraps), stopping at an attribute.
     if (s.afterData && from != to) {
-        if (from < to)
-            clear(from, to);
-        else if (!clear(from, w.size))
-            clear(0, to);
+        int next = ibm_next_attr(w.screen, from, to > from ? to : w.size);
+        std::memset(w.screen->screen + from, 0, static_cast<size_t>(next - from));
     }
     s.writeAddr = static_cast<short>(to);
 }
