@@ -28,7 +28,7 @@ struct Walk {
     struct_screen_buf* screen;
     int size;
     int cols;
-    bool attrOverwritten = false; // text or RA wrote over an attribute
+    bool wroteText = false; // text or RA, which can write over an attribute
 };
 
 BYTE cell(const Walk& w, int position) {
@@ -168,13 +168,11 @@ void ibm3270_repeat_to_address(Walk& w, int stop, BYTE ebcdic) {
     struct_ibm_state& s = w.screen->ibm;
     BYTE c = host_char(ebcdic);
     int p = s.writeAddr;
+    w.wroteText = true;
     // Up to the stop address, round the end of the screen when it is not after the start.
     if (p < stop) {
-        w.attrOverwritten |= ibm_next_attr(w.screen, p, stop) < stop;
         std::memset(w.screen->screen + p, c, static_cast<size_t>(stop - p));
     } else {
-        w.attrOverwritten |=
-            ibm_next_attr(w.screen, p, w.size) < w.size || ibm_next_attr(w.screen, 0, stop) < stop;
         std::memset(w.screen->screen + p, c, static_cast<size_t>(w.size - p));
         std::memset(w.screen->screen, c, static_cast<size_t>(stop));
     }
@@ -182,7 +180,7 @@ void ibm3270_repeat_to_address(Walk& w, int stop, BYTE ebcdic) {
 }
 
 void ibm3270_data_byte(Walk& w, BYTE b) {
-    w.attrOverwritten |= (cell(w, w.screen->ibm.writeAddr) & IBM_ATTR) != 0;
+    w.wroteText = true;
     put(w, w.screen->ibm.writeAddr, host_char(b == FIELD_MARK ? 0x07 : b));
     advance(w);
 }
@@ -205,14 +203,12 @@ int write_text(Walk& w, const BYTE* data, int length) {
     BYTE* cells = reinterpret_cast<BYTE*>(w.screen->screen);
     int at = s.writeAddr;
     int i = 0;
-    BYTE replaced = 0;
     for (; i < length && !g_orderBytes.is[data[i]]; ++i) {
         BYTE b = data[i];
-        replaced |= cells[at];
         cells[at] = host_char(b == FIELD_MARK ? 0x07 : b);
         if (++at == w.size) at = 0;
     }
-    w.attrOverwritten |= (replaced & IBM_ATTR) != 0;
+    w.wroteText = true;
     s.writeAddr = static_cast<short>(at);
     s.afterData = 1;
     s.screenChanged = 1;
@@ -345,7 +341,8 @@ void ibm3270_orders(struct_conn* conn, struct_screen_buf* screen, const BYTE* da
     Walk w = {conn, screen, ibm_screen_size(conn), conn ? conn->cols : 0};
     if (w.size < 1 || length < 0) return;
     walk_orders(w, data, length, more);
-    // The screen is formatted while it holds an attribute; only text and RA take one away.
+    // The screen is formatted while it holds an attribute; only text and RA can take one away. A form
+    // mostly has one near the start, where the search stops.
     struct_ibm_state& s = screen->ibm;
-    if (w.attrOverwritten && s.formatted) s.formatted = ibm_next_attr(screen, 0, w.size) < w.size ? 1 : 0;
+    if (w.wroteText && s.formatted) s.formatted = ibm_next_attr(screen, 0, w.size) < w.size ? 1 : 0;
 }
