@@ -81,6 +81,8 @@ int ibm_find_next_input_field(struct_conn* conn, struct_screen_buf* screen, int 
 int ibm_find_field_attr(struct_conn* conn, struct_screen_buf* screen, int position) {
     int size = ibm_screen_size(conn);
     if (!screen || size < 1) return -1;
+    // A 3270 screen without attributes says so, which spares a key the search on an unformatted screen.
+    if (!screen->ibm.formatted && !is_5250(conn)) return -1;
     int attr = ibm_prev_attr(screen, position < size ? position : size - 1);
     // A 3270 field runs on from the last attribute over position 0 up to the first one.
     if (attr < 0 && !is_5250(conn)) attr = ibm_prev_attr(screen, size - 1);
