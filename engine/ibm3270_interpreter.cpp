@@ -208,9 +208,9 @@ int ibm3270_command(struct_conn* conn, struct_screen_buf* screen, const BYTE* da
     case CMD_ERASE_ALL_UNPROTECTED_SNA: ibm3270_erase_all_unprotected(conn, screen); return 0;
     case CMD_NO_OPERATION: return 0;
     default:
-        // No command: the host writes plain text at the cursor.
+        // No command: the host writes plain text at the cursor; the screen stays formatted while it holds an
+        // attribute.
         s.cmdMode = 0;
-        s.formatted = 0;
         s.writeAddr = static_cast<short>(ibm_cursor(screen, ibm_screen_size(conn)));
         s.afterData = 0;
         s.screenChanged = 1;

@@ -28,6 +28,7 @@ struct Walk {
     struct_screen_buf* screen;
     int size;
     int cols;
+    bool wroteText = false; // text or RA, which can write over an attribute
 };
 
 BYTE cell(const Walk& w, int position) {
@@ -118,22 +119,20 @@ void ibm3270_program_tab(Walk& w) {
     struct_ibm_state& s = w.screen->ibm;
     int from = s.writeAddr;
     int to = 0;
-    if (s.formatted) {
+    BYTE at = cell(w, from);
+    if ((at & IBM_ATTR) && !(at & IBM_ATTR_PROTECTED)) {
+        // On an input field's attribute it goes into that field, one position on, even when the field has
+        // none; otherwise to the next field that has a position.
+        to = from + 1 < w.size ? from + 1 : 0;
+    } else if (s.formatted) {
         int attr = ibm_find_next_input_field(w.conn, w.screen, from);
-        if (attr >= 0) to = (attr + 1) % w.size;
+        if (attr >= 0) to = attr + 1;
     }
-    // Right after text, a Program Tab also clears the rest of the field it leaves.
-    // Nulls up to the first attribute or `end`; true when it met an attribute.
-    auto clear = [&](int start, int end) {
-        int next = ibm_next_attr(w.screen, start, end);
-        if (next > start) std::memset(w.screen->screen + start, 0, static_cast<size_t>(next - start));
-        return next < end;
-    };
+    // Right after text, a Program Tab also clears the rest of the field it leaves: up to the new address, or
+    // up to the end of the screen when it goes back to 0 (the search never wraps), stopping at an attribute.
     if (s.afterData && from != to) {
-        if (from < to)
-            clear(from, to);
-        else if (!clear(from, w.size))
-            clear(0, to);
+        int next = ibm_next_attr(w.screen, from, to > from ? to : w.size);
+        std::memset(w.screen->screen + from, 0, static_cast<size_t>(next - from));
     }
     s.writeAddr = static_cast<short>(to);
 }
@@ -169,6 +168,7 @@ void ibm3270_repeat_to_address(Walk& w, int stop, BYTE ebcdic) {
     struct_ibm_state& s = w.screen->ibm;
     BYTE c = host_char(ebcdic);
     int p = s.writeAddr;
+    w.wroteText = true;
     // Up to the stop address, round the end of the screen when it is not after the start.
     if (p < stop) {
         std::memset(w.screen->screen + p, c, static_cast<size_t>(stop - p));
@@ -180,6 +180,7 @@ void ibm3270_repeat_to_address(Walk& w, int stop, BYTE ebcdic) {
 }
 
 void ibm3270_data_byte(Walk& w, BYTE b) {
+    w.wroteText = true;
     put(w, w.screen->ibm.writeAddr, host_char(b == FIELD_MARK ? 0x07 : b));
     advance(w);
 }
@@ -207,6 +208,7 @@ int write_text(Walk& w, const BYTE* data, int length) {
         cells[at] = host_char(b == FIELD_MARK ? 0x07 : b);
         if (++at == w.size) at = 0;
     }
+    w.wroteText = true;
     s.writeAddr = static_cast<short>(at);
     s.afterData = 1;
     s.screenChanged = 1;
@@ -303,17 +305,10 @@ int complete_kept_order(Walk& w, const BYTE* data, int length, int more) {
     perform(w, order);
     return used;
 }
-} // namespace
 
-int ibm3270_decode_address(int size, BYTE b1, BYTE b2) {
-    int address = (b1 & 0xC0) ? ((b1 & 0x3F) << 6) + (b2 & 0x3F) : (b1 << 8) + b2;
-    return address < size ? address : 0;
-}
-
-void ibm3270_orders(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length, int more) {
-    Walk w = {conn, screen, ibm_screen_size(conn), conn ? conn->cols : 0};
+void walk_orders(Walk& w, const BYTE* data, int length, int more) {
+    struct_screen_buf* screen = w.screen;
     struct_ibm_state& s = screen->ibm;
-    if (w.size < 1 || length < 0) return;
     if (s.writeAddr < 0 || s.writeAddr >= w.size) s.writeAddr = 0;
     int i = 0;
     if (s.carryState == 1) {
@@ -334,4 +329,20 @@ void ibm3270_orders(struct_conn* conn, struct_screen_buf* screen, const BYTE* da
         i += need;
     }
     if (!s.cmdMode) screen->cursor = s.writeAddr;
+}
+} // namespace
+
+int ibm3270_decode_address(int size, BYTE b1, BYTE b2) {
+    int address = (b1 & 0xC0) ? ((b1 & 0x3F) << 6) + (b2 & 0x3F) : (b1 << 8) + b2;
+    return address < size ? address : 0;
+}
+
+void ibm3270_orders(struct_conn* conn, struct_screen_buf* screen, const BYTE* data, int length, int more) {
+    Walk w = {conn, screen, ibm_screen_size(conn), conn ? conn->cols : 0};
+    if (w.size < 1 || length < 0) return;
+    walk_orders(w, data, length, more);
+    // The screen is formatted while it holds an attribute; only text and RA can take one away. A form
+    // mostly has one near the start, where the search stops.
+    struct_ibm_state& s = screen->ibm;
+    if (w.wroteText && s.formatted) s.formatted = ibm_next_attr(screen, 0, w.size) < w.size ? 1 : 0;
 }

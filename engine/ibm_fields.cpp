@@ -22,9 +22,16 @@ unsigned short field_word(const struct_screen_buf* screen, int position) {
     return static_cast<unsigned short>(screen->ibmAttrs[position]);
 }
 
-// An input field the cursor may go to; a 5250 bypass field refuses typing, so it is passed over.
-bool is_cursor_field(const struct_screen_buf* screen, bool skipBypass, int position) {
-    return is_input_attr(screen, position) && !(skipBypass && (field_word(screen, position) & IBM_FW_BYPASS));
+// A 3270 input field directly followed by another attribute has no position to take the cursor.
+bool has_position(const struct_screen_buf* screen, int attr, int size) {
+    return !is_attr(screen, attr + 1 < size ? attr + 1 : 0);
+}
+
+// An input field the cursor may go to: a 5250 bypass field refuses typing, and a 3270 field without a
+// position has none to take it, so both are passed over.
+bool is_cursor_field(const struct_screen_buf* screen, bool is5250, int position, int size) {
+    return is_input_attr(screen, position) &&
+           (is5250 ? !(field_word(screen, position) & IBM_FW_BYPASS) : has_position(screen, position, size));
 }
 } // namespace
 
@@ -56,29 +63,32 @@ int ibm_find_first_input_field(struct_conn* conn, struct_screen_buf* screen) {
     int size = ibm_screen_size(conn);
     if (!screen || size < 1) return -1;
     if (!screen->ibm.formatted) return size - 1;
-    bool skipBypass = is_5250(conn);
-    if (is_cursor_field(screen, skipBypass, size - 1)) return size - 1;
+    bool is5250 = is_5250(conn);
+    if (is_cursor_field(screen, is5250, size - 1, size)) return size - 1;
     for (int p = ibm_next_attr(screen, 0, size - 1); p < size - 1; p = ibm_next_attr(screen, p + 1, size - 1))
-        if (is_cursor_field(screen, skipBypass, p)) return p;
+        if (is_cursor_field(screen, is5250, p, size)) return p;
     return -1;
 }
 
 int ibm_find_next_input_field(struct_conn* conn, struct_screen_buf* screen, int position) {
     int size = ibm_screen_size(conn);
     if (!screen || size < 1) return -1;
-    bool skipBypass = is_5250(conn);
+    bool is5250 = is_5250(conn);
     for (int p = ibm_next_attr(screen, position, size - 1); p <= size - 2;
          p = ibm_next_attr(screen, p + 1, size - 1))
-        if (is_cursor_field(screen, skipBypass, p)) return p;
+        if (is_cursor_field(screen, is5250, p, size)) return p;
     return -1;
 }
 
 int ibm_find_field_attr(struct_conn* conn, struct_screen_buf* screen, int position) {
     int size = ibm_screen_size(conn);
     if (!screen || size < 1) return -1;
-    for (int p = position < size ? position : size - 1; p >= 0; --p)
-        if (is_attr(screen, p)) return p;
-    return -1;
+    // A 3270 screen without attributes says so, which spares a key the search on an unformatted screen.
+    if (!screen->ibm.formatted && !is_5250(conn)) return -1;
+    int attr = ibm_prev_attr(screen, position < size ? position : size - 1);
+    // A 3270 field runs on from the last attribute over position 0 up to the first one.
+    if (attr < 0 && !is_5250(conn)) attr = ibm_prev_attr(screen, size - 1);
+    return attr;
 }
 
 int GetIBMFieldStart(int slot, int position) {
@@ -98,9 +108,28 @@ int ibm_next_input_field(struct_conn* conn, struct_screen_buf* screen, int posit
     return attr < 0 ? 0 : attr;
 }
 
+namespace {
+// Back-Tab on a 3270 screen: going back from the attribute of the cursor's field, wrapping, the nearest field
+// with a position; so from an input field the one before it, and that field itself only a whole round on.
+// Without any such field the cursor stays.
+int prev_3270_input_field(struct_conn* conn, struct_screen_buf* screen, int position, int size) {
+    if (position < 0 || position >= size) position = 0;
+    int own = ibm_find_field_attr(conn, screen, position);
+    if (own < 0) return position;
+    int from = own > 0 ? own - 1 : size - 1;
+    auto usable = [&](int p) { return is_input_attr(screen, p) && has_position(screen, p, size); };
+    for (int p = ibm_prev_attr(screen, from); p >= 0; p = ibm_prev_attr(screen, p - 1))
+        if (usable(p)) return (p + 1) % size;
+    for (int p = ibm_prev_attr(screen, size - 1); p > from; p = ibm_prev_attr(screen, p - 1))
+        if (usable(p)) return (p + 1) % size;
+    return position;
+}
+} // namespace
+
 int ibm_prev_input_field(struct_conn* conn, struct_screen_buf* screen, int position) {
     int size = ibm_screen_size(conn);
     if (!screen || size < 1) return position;
+    if (!is_5250(conn)) return prev_3270_input_field(conn, screen, position, size);
     // The first input attribute met going back is the cursor's own field; the second is the one before it.
     // Position 0 counts: a screen often starts with a field attribute there.
     int met = 0;

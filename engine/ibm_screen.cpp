@@ -66,6 +66,8 @@ void ibm_clear_screen_buf(struct_conn* conn, struct_screen_buf* screen) {
     int size = ibm_screen_size(conn);
     std::memset(screen->screen, 0, static_cast<size_t>(size));
     std::memset(screen->ibmAttrs, 0, static_cast<size_t>(size) * sizeof screen->ibmAttrs[0]);
+    // No attribute is left; a 5250 screen keeps its own meaning of the flag.
+    if (conn && GetTermType(conn->slot) == TT_IBM3270) screen->ibm.formatted = 0;
 }
 
 bool ibm_open_host_record(int slot, struct_host_record* record, struct_ibm_record_view* view) {

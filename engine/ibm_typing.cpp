@@ -69,14 +69,17 @@ int ibm_enter_char(struct_conn* conn, int character) {
 
     if (is5250) {
         if (attrPos >= 0 && cursor == afterField) cursor = next_input_field_start(conn, screen, before, size);
-    } else if (is_attr(screen, cursor)) {
-        // Only an auto-skip attribute (protected and numeric) sends the cursor on to the next input field;
-        // any other one is stepped over, so the cursor rests on the first position of the field it starts.
-        BYTE reached = static_cast<BYTE>(screen->screen[cursor]);
-        bool autoSkip = (reached & IBM_ATTR_AUTO_SKIP) == IBM_ATTR_AUTO_SKIP;
-        cursor = autoSkip             ? next_input_field_start(conn, screen, before, size)
-                 : cursor + 1 >= size ? 0
-                                      : cursor + 1;
+    } else {
+        // An auto-skip attribute (protected and numeric) sends the cursor on to the next input field; any
+        // other is stepped over, each of a row of them, so the cursor rests on the first position after them.
+        for (int n = 0; n < size && is_attr(screen, cursor); ++n) {
+            BYTE reached = static_cast<BYTE>(screen->screen[cursor]);
+            if ((reached & IBM_ATTR_AUTO_SKIP) == IBM_ATTR_AUTO_SKIP) {
+                cursor = next_input_field_start(conn, screen, before, size);
+                break;
+            }
+            cursor = cursor + 1 >= size ? 0 : cursor + 1;
+        }
     }
     return finish(cursor);
 }

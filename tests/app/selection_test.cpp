@@ -240,8 +240,10 @@ class Ibm3270Clicks : public ibm3270test::Ibm3270Test {
   protected:
     void SetUp() override {
         Ibm3270Test::SetUp();
-        Page()->screen[100] = static_cast<char>(IBM_ATTR);
-        Page()->screen[1900] = static_cast<char>(IBM_ATTR);
+        // Two input fields, as a host writes them (the screen then knows it is formatted).
+        Record("\xF5\xC3" + ibm3270test::SBA(100) + ibm3270test::SF(0) + ibm3270test::SBA(1900) +
+               ibm3270test::SF(0));
+        ASSERT_EQ(static_cast<BYTE>(Page()->screen[100]), IBM_ATTR);
         Page()->cursor = 5;
     }
 };
@@ -250,6 +252,9 @@ TEST_F(Ibm3270Clicks, ClickMovesToTheFieldAfterItsAttribute) {
     EXPECT_TRUE(ClickOnCell(m_conn, 30, 2)); // position 190
     EXPECT_EQ(Cursor(), 101);
     EXPECT_TRUE(ClickOnCell(m_conn, 79, 23));
+    EXPECT_EQ(Cursor(), 1901);
+    // Before the first attribute: the last field, which runs on over position 0.
+    EXPECT_TRUE(ClickOnCell(m_conn, 50, 0));
     EXPECT_EQ(Cursor(), 1901);
 }
 

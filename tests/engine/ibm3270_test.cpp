@@ -87,9 +87,13 @@ TEST_F(Ibm3270Stream, OrdersAndCommandsWriteTheScreen) {
         {"RA past the last position goes on from 0",
          {EW + SBA(1915) + RA(3, E("w")) + E("Y")},
          {{1914, 0}, {1915, 'w'}, {1919, 'w'}, {0, 'w'}, {2, 'w'}, {3, 'Y'}, {4, 0}}},
-        {"PT after data in the last field nulls up to the last position",
-         {EW + SBA(1916) + SF(0x40) + E("ABC"), "\xF1\xC2" + SBA(1917) + E("M") + PT + E("Q")},
-         {{1917, 'M'}, {1918, 0}, {1919, 0}, {0, 'Q'}}},
+        {"PT after data in a field wrapping over 0 nulls up to the last position and goes to 0",
+         {EW + SBA(1916) + SF(0x40) + E("ABCDEFG") + SBA(20) + SF(0x40),
+          "\xF1\xC2" + SBA(1917) + E("M") + PT + E("Q")},
+         {{1917, 'M'}, {1918, 0}, {1919, 0}, {0, 'Q'}, {1, 'E'}, {3, 'G'}, {21, 0}}},
+        {"PT on the attribute of a field without positions goes one position on",
+         {EW + SBA(100) + SF(0x40) + SF(0x60) + SBA(200) + SF(0x40) + SBA(100) + PT + E("Q")},
+         {{100, 0x80}, {101, 'Q'}, {201, 0}}},
         {"NL on the last row goes to 0", {EW + SBA(1850) + "\x15" + E("N")}, {{0, 'N'}}},
         {"NL goes to the next row", {EW + SBA(5) + "\x15" + E("N")}, {{80, 'N'}}},
         {"IC puts the cursor at the write address", {EW + SBA(85) + IC}, {}, 85},
@@ -180,6 +184,11 @@ TEST_F(Ibm3270Stream, CommandModeFollowsTheRecords) {
     EXPECT_EQ(State().cmdMode, 0) << "No Operation changes nothing";
     Record("\xF1\xC2");
     EXPECT_EQ(State().cmdMode, 1);
+    // Text over a form that keeps its attributes leaves it formatted.
+    Record(LOGIN_SCREEN);
+    Record(E("abc"));
+    EXPECT_EQ(State().cmdMode, 0);
+    EXPECT_EQ(State().formatted, 1);
 }
 
 TEST_F(Ibm3270Stream, LoginScreenShowsFieldsAndCursor) {
@@ -873,9 +882,137 @@ TEST_F(Ibm3270Typing, FieldSearchesAndErase) {
     EXPECT_EQ(GetIBMFieldStart(m_conn->slot, 15), -1);
 }
 
+// Bytes written as hex digits, blanks between bytes.
+std::string Hex(const std::string& digits) {
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (digits[i] == ' ') continue;
+        out += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
+        ++i;
+    }
+    return out;
+}
+
+// Keys in a case's key string besides typed characters, pressed as the session view does.
+const std::string TAB = "\t";
+const std::string BACK_TAB = "\x02";
+const std::string HOME = "\x01";
+const std::string ENTER = "\r";
+
+// A field runs from its attribute to the next one, wrapping from the last position to 0, and only a field
+// with a position of its own can take the cursor. Host records, a cursor put somewhere, keys; then the
+// cursor, what the host got and the screen. The replies are those of an independent 3270 client.
+TEST_F(Ibm3270Typing, FieldRulesOnHostScreens) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> records;
+        int cursorAt; // -1: where the records left it
+        std::string keys;
+        int cursor; // -1: not checked
+        std::string sent;
+        std::vector<std::pair<int, int>> cells = {};
+    };
+    const std::string wrappingInput = Hex("F5 C3 11 5D 7B 1D 40 11 40 4A 1D 60");
+    const std::string emptyField = Hex("F5 C3 11 40 4A 1D 40 1D 60 11 40 5E 1D 40 11 40 E8 1D 60");
+    const std::vector<Case> cases = {
+        {"before the first attribute is the last field, which the host gets",
+         {wrappingInput},
+         3,
+         "X" + ENTER,
+         4,
+         Hex("7D 40 C4 11 5D 7C E7") + EOR_BYTES,
+         {{3, 'X'}, {1915, 0x81}}},
+        {"before the first attribute in a protected last field nothing is typed",
+         {Hex("F5 C3 11 5D 7F 1D 60 11 40 4A 1D 40")},
+         3,
+         "X",
+         3,
+         "",
+         {{3, 0}, {1919, 0xA0}}},
+        {"RA over every attribute leaves an unformatted screen",
+         {Hex("F5 C3 1D 60 11 40 40 3C 40 40 C1")},
+         -1,
+         ENTER,
+         0,
+         Hex("7D 40 40") + std::string(1920, '\xC1') + EOR_BYTES},
+        {"text over the only attribute leaves an unformatted screen",
+         {Hex("F5 C3 11 40 4A 1D 40 11 40 4A E7")},
+         -1,
+         TAB,
+         0,
+         "",
+         {{10, 'X'}}},
+        {"Tab passes a field without positions", {emptyField}, -1, TAB, 31, ""},
+        {"Home passes it too", {emptyField}, 500, HOME, 31, ""},
+        {"a full field steps over every attribute after it",
+         {Hex("F5 C3 11 40 4A 1D 40 11 40 4E 1D 40 1D 40 11 40 5E 1D 60 11 40 4B 13")},
+         -1,
+         "ABCD" + ENTER,
+         17,
+         Hex("7D 40 D1 11 40 4B C1 C2 C3 11 40 50 C4") + EOR_BYTES,
+         {{14, 0x80}, {15, 0x81}, {16, 'D'}}},
+        {"and an auto-skip attribute among them sends it to the next input field",
+         {Hex("F5 C3 11 40 4A 1D 40 11 40 4E 1D 60 1D F0 11 40 5E 1D 40 11 40 4B 13")},
+         -1,
+         "ABC",
+         31,
+         ""},
+        {"Program Tab finds no field with a position and goes to 0",
+         {Hex("F5 C2 11 50 E9 1D 4C 1D E8"), Hex("01 C2 05 1D C4")},
+         -1,
+         "",
+         -1,
+         "",
+         {{0, 0x84}, {1065, 0x8C}, {1066, 0xA8}}},
+        {"Back-Tab from a protected field goes to the input field before it",
+         {Hex("F5 C3 11 40 4A 1D 40 11 40 D4 1D 60 11 40 5E 1D 40 11 40 E8 1D 60")},
+         45,
+         BACK_TAB,
+         31,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InitIBMScreen(m_conn->slot);
+        for (const std::string& r : c.records)
+            Record(r);
+        if (c.cursorAt >= 0) At(c.cursorAt);
+        for (char k : c.keys) {
+            if (std::string(1, k) == TAB)
+                DoKey(m_conn->slot, TF_TAB);
+            else if (std::string(1, k) == BACK_TAB)
+                DoKey(m_conn->slot, TF_BACK_TAB);
+            else if (std::string(1, k) == HOME)
+                DoKey(m_conn->slot, TF_HOME);
+            else if (std::string(1, k) == ENTER)
+                DoKey(m_conn->slot, TF_XMIT);
+            else
+                EnterChar(m_conn, static_cast<unsigned char>(k));
+        }
+        if (c.cursor >= 0) {
+            EXPECT_EQ(Cursor(), c.cursor);
+        }
+        EXPECT_EQ(Sent(), c.sent);
+        for (auto [position, value] : c.cells)
+            EXPECT_EQ(Cell(position), value) << "position " << position;
+    }
+}
+
+TEST_F(Ibm3270Typing, PositionsBeforeTheFirstAttributeBelongToTheLastField) {
+    Record(EW + SBA(10) + SF(0x60) + SBA(100) + SF(0x40) + SBA(1915) + SF(0x40));
+    EXPECT_EQ(GetIBMFieldStart(m_conn->slot, 3), 1916);
+    EXPECT_EQ(GetIBMFieldStart(m_conn->slot, 1917), 1916);
+    EXPECT_EQ(GetIBMFieldStart(m_conn->slot, 50), 11);
+    // Back-Tab inside the wrapped field goes to the field before it, as inside any other.
+    At(3);
+    DoKey(m_conn->slot, TF_BACK_TAB);
+    EXPECT_EQ(Cursor(), 101);
+}
+
 TEST_F(Ibm3270Typing, BlankScreenClearsTheScreen) {
     ibm_clear_screen_buf(m_conn, Page());
     EXPECT_EQ(Screen(), std::string(1920, '\0'));
+    EXPECT_EQ(State().formatted, 0);
 }
 
 } // namespace
