@@ -117,11 +117,10 @@ int prev_3270_input_field(struct_conn* conn, struct_screen_buf* screen, int posi
     int own = ibm_find_field_attr(conn, screen, position);
     if (own < 0) return position;
     int from = own > 0 ? own - 1 : size - 1;
-    auto usable = [&](int p) { return is_input_attr(screen, p) && has_position(screen, p, size); };
     for (int p = ibm_prev_attr(screen, from); p >= 0; p = ibm_prev_attr(screen, p - 1))
-        if (usable(p)) return (p + 1) % size;
+        if (is_cursor_field(screen, false, p, size)) return (p + 1) % size;
     for (int p = ibm_prev_attr(screen, size - 1); p > from; p = ibm_prev_attr(screen, p - 1))
-        if (usable(p)) return (p + 1) % size;
+        if (is_cursor_field(screen, false, p, size)) return (p + 1) % size;
     return position;
 }
 } // namespace
