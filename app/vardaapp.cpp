@@ -12,6 +12,7 @@
 #include "gui_help.h"
 #include "gui_instance.h"
 #include "gui_messagebox.h"
+#include "gui_window_gone.h"
 #include "macro.h"
 #include "macro_commands.h"
 #include "key_desc_wnd.h"
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <cstring>
 
 const char* const kMainWindowClass = "WC_QVAUTH_TOV";
@@ -133,9 +135,20 @@ BOOL CVardaApp::StartUp() {
     // The class is claimed now, not when the frame exists: a copy started while this one is still on its
     // way (fetching centralized settings, say) must find it.
     m_classServer = std::make_unique<WindowClassServer>();
-    if (m_classServer->ClaimClass(QString::fromLatin1(kMainWindowClass)) == WindowClassServer::AnotherCopy) {
+    m_startFailureStatus = 1;
+    switch (m_classServer->ClaimClass(QString::fromLatin1(kMainWindowClass))) {
+    case WindowClassServer::AnotherCopy:
+        // The running copy shows its window: this start did what was asked.
+        m_classServer.reset();
+        m_startFailureStatus = 0;
+        return FALSE;
+    case WindowClassServer::Unanswered:
+        // No window here and none brought forward: the one who started it must hear why.
+        std::fprintf(stderr, "qvauth: another copy of the program is running but does not answer; "
+                             "this start ends without a window.\n");
         m_classServer.reset();
         return FALSE;
+    default: break;
     }
 
     Step(2);
@@ -185,6 +198,9 @@ BOOL CVardaApp::StartUp() {
         return FALSE;
     }
     m_pMainWnd = frame;
+    // A main window destroyed from outside leaves nothing to use and would keep the instance socket,
+    // swallowing every later start: the program ends as at File > Exit.
+    WatchNativeWindowGone(frame, [this] { EndSession(); });
 
     Step(11);
     if (g_pWaitingWnd) frame->SetTimer(IDT_WAIT_WINDOW, 5000);

@@ -98,6 +98,8 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     CMainFrame* MainFrame() const;
     // This copy's hold on the main window class, from the first step of start-up to its end.
     WindowClassServer* ClassServer() const { return m_classServer.get(); }
+    // The exit status of a start that ended before its window: 0 only when a running copy took it over.
+    int StartFailureStatus() const { return m_startFailureStatus; }
 
     int m_statusPage = 1;
     int m_statusRow = 1;
@@ -125,6 +127,7 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
   private:
     static constexpr int kEndSessionRetries = 40;
     int m_endSessionRetries = 0;
+    int m_startFailureStatus = 1;
     bool m_starting = false;
     bool m_inMainLoop = false;
     bool m_endRequested = false;

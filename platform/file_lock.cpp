@@ -37,6 +37,7 @@ struct CloseWaits {
     int depth = 0;
     bool ranOut = false;                          // a wait ran out: the rest do not wait
     std::chrono::steady_clock::duration waited{}; // of the one budget
+    std::chrono::steady_clock::duration total{};  // the budget
 };
 
 thread_local CloseWaits t_close;
@@ -97,8 +98,8 @@ void NoteSettingsSaveFailure(const std::string& reason, bool tell) {
     if (tell && t_save.failureText.empty()) t_save.failureText = reason;
 }
 
-LockWaitBudget::LockWaitBudget() {
-    ++t_close.depth;
+LockWaitBudget::LockWaitBudget(std::chrono::milliseconds total) {
+    if (t_close.depth++ == 0) t_close.total = total;
 }
 
 LockWaitBudget::~LockWaitBudget() {
@@ -129,8 +130,8 @@ FolderWriteLock::FolderWriteLock(const std::string& fileName, bool create, const
     // waited for. Only a lock kept while the file stays as it was runs out.
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    const auto limit = start + (closing ? std::chrono::seconds(kFileLockWaitLimitSeconds) - t_close.waited
-                                        : std::chrono::seconds(kFileLockWaitLimitSeconds));
+    const auto limit =
+        start + (closing ? t_close.total - t_close.waited : std::chrono::seconds(kFileLockWaitLimitSeconds));
     auto deadline = std::min(limit, start + std::chrono::seconds(kFileLockWaitSeconds));
     struct stat last {};
     bool seen = ::stat(target.c_str(), &last) == 0;

@@ -2,6 +2,7 @@
 // replace: a lock that the copies honour around each read-modify-write.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 // Holds an exclusive lock on the folder of a settings file, so that another copy cannot change the file
@@ -20,7 +21,9 @@ constexpr int kFileLockWaitLimitSeconds = 60;
 // Open on the thread that saves, from the start of the close to its end; they nest.
 class LockWaitBudget {
   public:
-    LockWaitBudget();
+    // A test may give the close a shorter budget than the minute (an inner budget keeps the outer one's).
+    explicit LockWaitBudget(
+        std::chrono::milliseconds total = std::chrono::seconds(kFileLockWaitLimitSeconds));
     ~LockWaitBudget();
     LockWaitBudget(const LockWaitBudget&) = delete;
     LockWaitBudget& operator=(const LockWaitBudget&) = delete;

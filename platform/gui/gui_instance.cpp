@@ -1,5 +1,7 @@
 #include "gui_instance.h"
 
+#include "diagnostics.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -49,12 +53,18 @@ int open_lock_file(const QString& socketName) {
     return fd;
 }
 
-bool try_lock(int fd) {
+enum class LockResult { Taken, Held, NoLocks };
+
+// Contention (another copy holds the lock) is told from a folder whose file system keeps no locks (NFS
+// without its lock service, some containers): there, flock fails the same way at every start.
+LockResult try_lock(int fd, int* error) {
     int result;
     do
         result = ::flock(fd, LOCK_EX | LOCK_NB);
     while (result != 0 && errno == EINTR);
-    return result == 0;
+    if (result == 0) return LockResult::Taken;
+    *error = errno;
+    return *error == EWOULDBLOCK ? LockResult::Held : LockResult::NoLocks;
 }
 } // namespace
 
@@ -108,28 +118,50 @@ WindowClassServer::Claim WindowClassServer::ClaimClass(const QString& className,
     const int lock = open_lock_file(name);
     if (lock < 0) return Unavailable;
     const QDeadlineTimer deadline(timeoutMs);
-    while (!try_lock(lock)) {
+    int error = 0;
+    for (LockResult result; (result = try_lock(lock, &error)) != LockResult::Taken;) {
+        if (result == LockResult::NoLocks) {
+            // Nothing can keep a second copy out here; a copy that listens on the socket still takes the
+            // start, and a socket that refuses the connection was left by a copy that ended.
+            ::close(lock);
+            if (ActivateWindowOfClass(className,
+                                      static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1))))
+                return AnotherCopy;
+            const QByteArray text = "the single-instance lock \"" + QFile::encodeName(name) +
+                                    ".lock\" cannot be taken (" + QByteArray(std::strerror(error)) +
+                                    "); a second copy of the program cannot be kept out";
+            std::fprintf(stderr, "qvauth: %s.\n", text.constData());
+            ReportDiagnostic("%s", text.constData());
+            return Listen(name) ? ClaimedWithoutLock : Unavailable;
+        }
         // A running copy holds the class. It listens as soon as it holds the lock; a copy that ends lets
         // the lock go, and then this one takes it.
         if (ActivateWindowOfClass(className,
-                                  static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1))) ||
-            deadline.hasExpired()) {
+                                  static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)))) {
             ::close(lock);
             return AnotherCopy;
+        }
+        if (deadline.hasExpired()) {
+            ::close(lock);
+            return Unanswered;
         }
         QThread::msleep(20);
     }
     m_lock = lock;
+    // Whatever lies at the name was left by a copy that has ended: a running copy would hold the lock.
+    return Listen(name) ? Claimed : Unavailable;
+}
+
+bool WindowClassServer::Listen(const QString& name) {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Whatever lies at the name was left by a copy that has ended: a running copy would hold the lock.
     QLocalServer::removeServer(name);
     if (!m_server->listen(name)) {
         Unregister();
-        return Unavailable;
+        return false;
     }
     connect(m_server, &QLocalServer::newConnection, this, &WindowClassServer::OnNewConnection);
-    return Claimed;
+    return true;
 }
 
 void WindowClassServer::SetWindow(QWidget* window) {
@@ -137,7 +169,8 @@ void WindowClassServer::SetWindow(QWidget* window) {
 }
 
 bool WindowClassServer::Register(const QString& className, QWidget* window) {
-    if (ClaimClass(className) != Claimed) return false;
+    const Claim claim = ClaimClass(className);
+    if (claim != Claimed && claim != ClaimedWithoutLock) return false;
     SetWindow(window);
     return true;
 }

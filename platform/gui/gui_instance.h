@@ -27,9 +27,11 @@ class WindowClassServer : public QObject {
     ~WindowClassServer() override;
 
     enum Claim {
-        Claimed,     // this copy holds the class and listens for it
-        AnotherCopy, // a running copy holds it and has been asked to come forward
-        Unavailable, // no private place for the socket, or it cannot be made: no single instance
+        Claimed,            // this copy holds the class and listens for it
+        ClaimedWithoutLock, // listens for it, but the folder keeps no locks: a second copy is not kept out
+        AnotherCopy,        // a running copy holds it and has been asked to come forward
+        Unanswered,         // a copy holds the lock but took no request in the time: nothing was handed over
+        Unavailable,        // no private place for the socket, or it cannot be made: no single instance
     };
     // Makes this copy the one that answers for the class, or hands the request to the copy that holds it.
     // The lock decides: the system drops it when a copy ends, however it ends, so a socket left by a copy
@@ -46,6 +48,7 @@ class WindowClassServer : public QObject {
     void activated();
 
   private:
+    bool Listen(const QString& name);
     void OnNewConnection();
     void Serve(class QLocalSocket* socket);
     QLocalServer* m_server = nullptr;

@@ -3,6 +3,7 @@
 // program, the close) end it with status 0 after one save, and the next start is a start of its own; one
 // the copy was started with ignored stays ignored, and another copy's lock on the profile holds no end up.
 #include "child_process.h"
+#include "program_copy.h"
 #include "test_host.h"
 
 #include <QDir>
@@ -26,20 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Generous: a loaded machine is only slower, never wrong.
-constexpr int kStartMs = 60000;
-constexpr int kEndMs = 60000;
-
-bool wait_until(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 // Counts the replacements of one file in a folder (each profile write puts a new file in place).
 class FileReplacements {
@@ -90,85 +77,6 @@ class RefusedPort {
   private:
     int m_fd = -1;
     int m_port = 0;
-};
-
-// One user of the program: a home of folders of its own and the copy of the program running in it.
-class Copy {
-  public:
-    explicit Copy(const QString& root) : m_root(root) {
-        for (const char* folder : {"config/qvauth", "data", "state", "runtime"})
-            QDir().mkpath(path(folder));
-        QFile::setPermissions(path("runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    QString path(const char* name) const { return m_root + QLatin1Char('/') + QLatin1String(name); }
-    QString profilePath() const { return path("config/qvauth/qvauth.ini"); }
-    QString desktopFile() const { return path("data/applications/qvauth-tov.desktop"); }
-
-    void writeProfile(const QByteArray& text) {
-        QFile file(profilePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
-    QByteArray read(const QString& file) const {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    // ignored: a signal the copy is started with set to be ignored, as nohup or a script's background job
-    // leaves it (0: none).
-    void start(const QStringList& arguments = {}, int ignored = 0) {
-        // The launch-file registration is step 13 of start-up: its file shows how far the copy got.
-        QFile::remove(desktopFile());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), path("state"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
-        environment.insert(QStringLiteral("QVAUTH_REGISTRY_FILE"), path("registry"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_process = std::make_unique<QProcess>();
-        m_process->setProcessEnvironment(environment);
-        m_process->setStandardOutputFile(path("stdout"), QIODevice::Append);
-        m_process->setStandardErrorFile(path("stderr"), QIODevice::Append);
-        if (ignored) m_process->setChildProcessModifier([ignored] { ::signal(ignored, SIG_IGN); });
-        m_process->start(QStringLiteral(QVAUTH_EXE), arguments);
-        ASSERT_TRUE(m_process->waitForStarted(kStartMs));
-    }
-    // Looks at the child now: without an event loop QProcess learns of its end only when asked to wait.
-    bool running() {
-        return m_process && m_process->state() == QProcess::Running && !m_process->waitForFinished(0);
-    }
-    bool registered(int ms) {
-        return wait_until([this] { return QFile::exists(desktopFile()) || !running(); }, ms) && running();
-    }
-    bool logged(const QByteArray& text, int ms) {
-        return wait_until([&] { return read(path("state/qvauth/Tov.Log")).contains(text) || !running(); },
-                          ms) &&
-               running();
-    }
-    // Whether the copy's handler takes the signal now (its bit in the caught-signals mask).
-    bool catches(int signal) const { return in_mask("SigCgt:", signal); }
-    // Whether the copy ignores the signal now.
-    bool ignores(int signal) const { return in_mask("SigIgn:", signal); }
-    void send(int signal) { ASSERT_EQ(::kill(static_cast<pid_t>(m_process->processId()), signal), 0); }
-    // Waits for the end; true when it came in time.
-    bool ended(int ms) {
-        return m_process->state() == QProcess::NotRunning || m_process->waitForFinished(ms);
-    }
-    QProcess& process() { return *m_process; }
-
-  private:
-    QString m_root;
-    std::unique_ptr<QProcess> m_process;
-
-    bool in_mask(const char* mask, int signal) const {
-        const QByteArray status = read(QStringLiteral("/proc/%1/status").arg(m_process->processId()));
-        for (const QByteArray& line : status.split('\n'))
-            if (line.startsWith(mask))
-                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-        return false;
-    }
 };
 
 enum class Moment { BeforeWindow, Splash, StartUpBox, StartUpDialog, SessionBox, Close };

@@ -490,6 +490,35 @@ TEST_F(ShellTest, AnEndAskedAgainWhileItRunsChangesNothing) {
     EXPECT_EQ(boxes.size(), 1u) << "the end's answers outlived its run";
 }
 
+// An end that comes during start-up, once the frame exists but before it has read the settings, is only
+// remembered: start-up goes on to its end, and the run then closes the frame, which saves what it read.
+// Closed at once, the frame saved its defaults over the user's settings (the web links gone).
+TEST_F(ShellTest, AnEndDuringStartUpIsLeftToTheRun) {
+    for (const int step : {12, 16}) {
+        SCOPED_TRACE("the end at step " + std::to_string(step));
+        SetProfile("WebLinks", "NumUserLinks", "1");
+        SetProfile("WebLinks", "UserLink0", "A|Mine|https://example.org/mine|");
+        SetProfile("Settings", "WindowPos", nullptr);
+        QPointer<CMainFrame> frameAtEnd;
+        theApp.m_onStartupStep = [&](int at) {
+            if (at != step) return;
+            frameAtEnd = Frame();
+            theApp.EndSession(); // what the end signal's handler calls
+        };
+        const bool started = Start();
+        theApp.m_onStartupStep = nullptr;
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(frameAtEnd) << "the frame existed at the end";
+        theApp.Run();
+        EXPECT_TRUE(frameAtEnd.isNull()) << "the run closed the frame";
+        theApp.m_pMainWnd = nullptr;
+        theApp.ExitInstance();
+        EXPECT_EQ(ProfileValue("WebLinks", "UserLink0"), "A|Mine|https://example.org/mine|");
+        EXPECT_NE(ProfileValue("Settings", "WindowPos"), "<none>") << "the close saved";
+        EXPECT_TRUE(boxes.empty());
+    }
+}
+
 // Another copy keeps the profile folder's lock and goes on rewriting the profile while the window closes.
 // The close's saves, the frame's and the recent-file list's at the exit, wait once between them (twice made
 // the close two minutes), and an end signal during the wait ends it at once (not when the other copy is

@@ -695,6 +695,33 @@ TEST_F(Profile, TheSavesOfOneCloseWaitForAHeldLockOnce) {
     SetLockWaitEnd(nullptr);
 }
 
+// The close's one budget counts every wait, also one that ended with the lock: after a first save waited
+// most of the budget for a copy that then let go, the next save waits only what is left. (Given a budget
+// of its own, the second would have waited for the second copy to end, and found the lock free.)
+TEST_F(Profile, TheCloseBudgetCountsAWaitThatGotTheLock) {
+    const std::string folder = m_profile.Dir() + "/sub";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    CapturedDiagnostics diagnostics;
+    LockWaitBudget close(std::chrono::seconds(10));
+    {
+        // Six seconds of writes, then the lock goes: the first save, which writes at its end, gets it.
+        RewritingCopy first(folder, m_file, std::string(), 60);
+        SettingsSaveScope save;
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "frame", "1", m_file.c_str()));
+        EXPECT_TRUE(save.Commit());
+    }
+    EXPECT_EQ(diagnostics.Count("is written without its lock"), 0) << "the first save got the lock";
+    // Another six seconds of writes, longer than the four seconds left.
+    RewritingCopy second(folder, m_file, std::string(), 60);
+    {
+        SettingsSaveScope save;
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "recent", "1", m_file.c_str()));
+        EXPECT_TRUE(save.Commit());
+    }
+    EXPECT_EQ(diagnostics.Count("is written without its lock"), 1)
+        << "the second save waited past the close's budget";
+}
+
 // A save scope collects its writes and replaces the file once, at its end, under one lock: reads in the
 // scope see the writes at once, the file holds none of them until the end, what another copy wrote to the
 // file meanwhile stays, and a crash in the middle leaves the old settings whole.

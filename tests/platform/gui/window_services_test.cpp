@@ -4,6 +4,9 @@
 #include "gui_messagebox.h"
 #include "gui_placement.h"
 #include "gui_timers.h"
+#include "captured_diagnostics.h"
+#include "captured_stderr.h"
+#include "no_file_locks.h"
 #include "messages.h"
 
 #include <QApplication>
@@ -30,6 +33,7 @@
 #include <memory>
 #include <thread>
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -235,9 +239,27 @@ TEST(SingleInstance, WithoutRuntimeFolderTheSocketLivesInAPrivateFolder) {
     }
 }
 
+// Whether this process's copy answers a start for WC_TEST_CLASS. The asking side blocks, so a helper thread
+// asks while this thread runs the event loop that answers.
+bool answers_for_test_class() {
+    std::atomic<bool> answered{false}, finished{false};
+    std::thread asker([&] {
+        bool reply = false;
+        ActivateWindowOfClass(QStringLiteral("WC_TEST_CLASS"), 3000, &reply);
+        answered = reply;
+        finished = true;
+    });
+    QElapsedTimer wait;
+    wait.start();
+    while (!finished && wait.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    asker.join();
+    return answered;
+}
+
 // Whether a starting copy runs is decided by the lock of a running copy, not by whether that copy answers
 // in time: a socket left by a killed copy is taken over, a copy that holds the lock keeps the class
-// however busy it is.
+// however busy it is; one that takes no request at all is told apart, as nothing was handed to it.
 TEST(SingleInstance, TheLockOfARunningCopyDecides) {
     enum class Found { KilledCopy, BusyCopy, FullCopy };
     const struct {
@@ -247,7 +269,7 @@ TEST(SingleInstance, TheLockOfARunningCopyDecides) {
     } cases[] = {
         {"the socket of a copy that was killed", Found::KilledCopy, WindowClassServer::Claimed},
         {"a copy that does not get to its socket", Found::BusyCopy, WindowClassServer::AnotherCopy},
-        {"a copy whose socket takes no more connections", Found::FullCopy, WindowClassServer::AnotherCopy},
+        {"a copy whose socket takes no more connections", Found::FullCopy, WindowClassServer::Unanswered},
     };
     constexpr int kClaimMs = 1000;
     for (const auto& c : cases) {
@@ -285,20 +307,7 @@ TEST(SingleInstance, TheLockOfARunningCopyDecides) {
         EXPECT_EQ(server.IsRegistered(), c.claim == WindowClassServer::Claimed);
 
         if (c.found == Found::KilledCopy) {
-            // The new copy answers on the name now.
-            std::atomic<bool> answered{false}, finished{false};
-            std::thread asker([&] {
-                bool reply = false;
-                ActivateWindowOfClass(QStringLiteral("WC_TEST_CLASS"), 3000, &reply);
-                answered = reply;
-                finished = true;
-            });
-            QElapsedTimer wait;
-            wait.start();
-            while (!finished && wait.elapsed() < 5000)
-                QApplication::processEvents(QEventLoop::AllEvents, 10);
-            asker.join();
-            EXPECT_TRUE(answered);
+            EXPECT_TRUE(answers_for_test_class()) << "the new copy answers on the name now";
         }
         if (c.found == Found::BusyCopy) {
             // The request lies on the busy copy's socket for when it gets there.
@@ -315,6 +324,69 @@ TEST(SingleInstance, TheLockOfARunningCopyDecides) {
         server.Unregister();
         for (int fd : {listener, lock, filler})
             if (fd >= 0) ::close(fd);
+    }
+}
+
+// A folder whose file system keeps no locks fails flock the same way at every start: that is not a running
+// copy. The copy claims the class without the lock and says once, on standard error and in the log, that a
+// second copy cannot be kept out; a copy that listens on the socket still takes the start.
+TEST(SingleInstance, WhereTheFolderKeepsNoLocksTheCopyStartsAndSaysSo) {
+    enum class Found { Nothing, KilledCopy, ListeningCopy };
+    const struct {
+        const char* what;
+        Found found;
+        WindowClassServer::Claim claim;
+    } found[] = {
+        {"no other copy", Found::Nothing, WindowClassServer::ClaimedWithoutLock},
+        {"the socket of a copy that was killed", Found::KilledCopy, WindowClassServer::ClaimedWithoutLock},
+        {"a copy that listens", Found::ListeningCopy, WindowClassServer::AnotherCopy},
+    };
+    for (const int error : {ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL}) {
+        for (const auto& c : found) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::strerror(error));
+            QTemporaryDir runtimeDir;
+            ASSERT_TRUE(runtimeDir.isValid());
+            const QByteArray runtimePath = QFile::encodeName(runtimeDir.path());
+            ScopedEnv runtime("XDG_RUNTIME_DIR", &runtimePath);
+            const QByteArray name = QFile::encodeName(WindowClassServerName(QStringLiteral("WC_TEST_CLASS")));
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(static_cast<size_t>(name.size()), sizeof address.sun_path);
+            std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+            const int other = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (c.found != Found::Nothing) {
+                ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            }
+            if (c.found == Found::ListeningCopy) {
+                ASSERT_EQ(::listen(other, 8), 0);
+            }
+
+            CapturedDiagnostics diagnostics;
+            WindowClassServer::Claim claim;
+            std::string said;
+            WindowClassServer server;
+            {
+                CapturedStandardError standardError;
+                NoFileLocks noLocks(error);
+                claim = server.ClaimClass(QStringLiteral("WC_TEST_CLASS"), 1000);
+                said = standardError.Text();
+            }
+            EXPECT_EQ(claim, c.claim);
+            const bool claimed = c.claim == WindowClassServer::ClaimedWithoutLock;
+            EXPECT_EQ(server.IsRegistered(), claimed);
+            const std::string text = "cannot be kept out";
+            EXPECT_EQ(said.find(text) != std::string::npos, claimed) << said;
+            if (claimed) {
+                EXPECT_EQ(said.find(text), said.rfind(text)) << "said once: " << said;
+                EXPECT_NE(said.find(std::strerror(error)), std::string::npos) << said;
+            }
+            EXPECT_EQ(diagnostics.Count(text), claimed ? 1 : 0);
+            if (claimed) {
+                EXPECT_TRUE(answers_for_test_class()) << "the next start is handed to it";
+            }
+            server.Unregister();
+            ::close(other);
+        }
     }
 }
 
