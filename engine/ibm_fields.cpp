@@ -133,12 +133,14 @@ int ibm_prev_input_field(struct_conn* conn, struct_screen_buf* screen, int posit
     int size = ibm_screen_size(conn);
     if (!screen || size < 1) return position;
     if (!is_5250(conn)) return prev_3270_input_field(conn, screen, position, size);
-    // The first input attribute met going back is the cursor's own field; the second is the one before it.
+    // Inside an input field the first input attribute met going back is the field's own, so the second is
+    // the one before it; on protected text the first one met is already the field before the cursor.
     // Position 0 counts: a screen often starts with a field attribute there.
+    int own = ibm_prev_attr(screen, position < size ? position : size - 1);
+    int wanted = own >= 0 && !is_input_attr(screen, own) ? 1 : 2;
     int met = 0;
-    for (int p = ibm_prev_attr(screen, position < size ? position : size - 1); p >= 0;
-         p = ibm_prev_attr(screen, p - 1))
-        if (is_input_attr(screen, p) && ++met == 2) return (p + 1) % size;
+    for (int p = own; p >= 0; p = ibm_prev_attr(screen, p - 1))
+        if (is_input_attr(screen, p) && ++met == wanted) return (p + 1) % size;
     for (int p = ibm_prev_attr(screen, size - 2); p >= 0; p = ibm_prev_attr(screen, p - 1))
         if (is_input_attr(screen, p)) return p + 1;
     return position;
