@@ -386,14 +386,10 @@ void reset_telnet_state(struct_telclt_buf* tb);
 // Engine start-up and translate tables
 // ---------------------------------------------------------------------------------------------------------
 
-// Ebc2Asc and Asc2Ebc are read-only here: SetTranslateTables is the one writer, so every change is counted
-// (see TranslateTablesGeneration).
-namespace translate_store {
-extern BYTE ebc2asc[256];
-extern BYTE asc2ebc[256];
-} // namespace translate_store
-inline const BYTE (&Ebc2Asc)[256] = translate_store::ebc2asc;
-inline const BYTE (&Asc2Ebc)[256] = translate_store::asc2ebc;
+// Ebc2Asc and Asc2Ebc are read-only views of tables that only translate_tables.cpp can name:
+// SetTranslateTables is the one writer, so every change is counted (see TranslateTablesGeneration).
+extern const BYTE (&Ebc2Asc)[256];
+extern const BYTE (&Asc2Ebc)[256];
 extern BYTE FormInput[256];
 extern BYTE HTMLOutput[256];
 extern const char* Asc2Html[256];

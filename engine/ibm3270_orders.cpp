@@ -128,10 +128,10 @@ void ibm3270_program_tab(Walk& w) {
         int attr = ibm_find_next_input_field(w.conn, w.screen, from);
         if (attr >= 0) to = attr + 1;
     }
-    // Right after text, a Program Tab also clears the rest of the field it leaves: up to the new address, or
-    // up to the end of the screen when it goes back to 0 (the search never wraps), stopping at an attribute.
+    // Right after text, a Program Tab also clears the rest of the field it leaves: up to the next attribute,
+    // or the end of the screen when none follows (the clear never wraps).
     if (s.afterData && from != to) {
-        int next = ibm_next_attr(w.screen, from, to > from ? to : w.size);
+        int next = ibm_next_attr(w.screen, from, w.size);
         std::memset(w.screen->screen + from, 0, static_cast<size_t>(next - from));
     }
     s.writeAddr = static_cast<short>(to);

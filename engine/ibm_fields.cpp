@@ -18,6 +18,10 @@ bool is_5250(const struct_conn* conn) {
     return GetTermType(conn->slot) == TT_IBM5250;
 }
 
+void mark_modified(struct_screen_buf* screen, int attr) {
+    screen->screen[attr] = static_cast<char>(static_cast<BYTE>(screen->screen[attr]) | IBM_ATTR_MODIFIED);
+}
+
 unsigned short field_word(const struct_screen_buf* screen, int position) {
     return static_cast<unsigned short>(screen->ibmAttrs[position]);
 }
@@ -129,12 +133,14 @@ int ibm_prev_input_field(struct_conn* conn, struct_screen_buf* screen, int posit
     int size = ibm_screen_size(conn);
     if (!screen || size < 1) return position;
     if (!is_5250(conn)) return prev_3270_input_field(conn, screen, position, size);
-    // The first input attribute met going back is the cursor's own field; the second is the one before it.
+    // Inside an input field the first input attribute met going back is the field's own, so the second is
+    // the one before it; on protected text the first one met is already the field before the cursor.
     // Position 0 counts: a screen often starts with a field attribute there.
+    int own = ibm_prev_attr(screen, position < size ? position : size - 1);
+    int wanted = own >= 0 && !is_input_attr(screen, own) ? 1 : 2;
     int met = 0;
-    for (int p = ibm_prev_attr(screen, position < size ? position : size - 1); p >= 0;
-         p = ibm_prev_attr(screen, p - 1))
-        if (is_input_attr(screen, p) && ++met == 2) return (p + 1) % size;
+    for (int p = own; p >= 0; p = ibm_prev_attr(screen, p - 1))
+        if (is_input_attr(screen, p) && ++met == wanted) return (p + 1) % size;
     for (int p = ibm_prev_attr(screen, size - 2); p >= 0; p = ibm_prev_attr(screen, p - 1))
         if (is_input_attr(screen, p)) return p + 1;
     return position;
@@ -153,14 +159,30 @@ int ibm_find_field_end(struct_conn* conn, struct_screen_buf* screen, int positio
     return size;
 }
 
+namespace {
+// Without attributes the screen is one field, erased from the cursor to its end. Otherwise only an input
+// field is erased, from the cursor to its end (over position 0 when it wraps), and its modified bit tells
+// the host; on protected text or an attribute nothing changes.
+void erase_3270_to_end_of_field(struct_conn* conn, struct_screen_buf* screen, int cursor, int size) {
+    if (!screen->ibm.formatted) {
+        for (int p = cursor; p < size && !is_attr(screen, p); ++p)
+            screen->screen[p] = 0;
+        return;
+    }
+    int attr = ibm_find_field_attr(conn, screen, cursor);
+    if (attr < 0 || attr == cursor || !is_input_attr(screen, attr)) return;
+    for (int p = cursor; !is_attr(screen, p); p = p + 1 < size ? p + 1 : 0)
+        screen->screen[p] = 0;
+    mark_modified(screen, attr);
+}
+} // namespace
+
 void ibm_erase_to_end_of_field(struct_conn* conn, struct_screen_buf* screen) {
     int size = ibm_screen_size(conn);
     if (!screen || size < 1) return;
     int cursor = ibm_cursor(screen, size);
     if (!is_5250(conn)) {
-        // Up to the next attribute or the end of the screen; the modified bit stays as it was.
-        for (int p = cursor; p < size && !is_attr(screen, p); ++p)
-            screen->screen[p] = 0;
+        erase_3270_to_end_of_field(conn, screen, cursor, size);
         return;
     }
     int attr = ibm_find_field_attr(conn, screen, cursor);
@@ -172,5 +194,5 @@ void ibm_erase_to_end_of_field(struct_conn* conn, struct_screen_buf* screen) {
     // A field word longer than the field never lets the erase run over the next attribute.
     for (int p = cursor > attr ? cursor : attr + 1; p <= last && !is_attr(screen, p); ++p)
         screen->screen[p] = fill;
-    screen->screen[attr] = static_cast<char>(static_cast<BYTE>(screen->screen[attr]) | IBM_ATTR_MODIFIED);
+    mark_modified(screen, attr);
 }

@@ -47,10 +47,12 @@ const BYTE g_builtinAsc2Ebc[256] = {
 };
 // clang-format on
 
-namespace translate_store {
-BYTE ebc2asc[256];
-BYTE asc2ebc[256];
-} // namespace translate_store
+namespace {
+BYTE g_ebc2asc[256];
+BYTE g_asc2ebc[256];
+} // namespace
+const BYTE (&Ebc2Asc)[256] = g_ebc2asc;
+const BYTE (&Asc2Ebc)[256] = g_asc2ebc;
 BYTE FormInput[256];
 BYTE HTMLOutput[256];
 const char* Asc2Html[256];
@@ -233,8 +235,8 @@ std::atomic<unsigned> g_translateGeneration{1};
 
 void SetTranslateTables(const BYTE* ebc2asc, const BYTE* asc2ebc) {
     // memmove: a caller may hand back the table in force.
-    std::memmove(translate_store::ebc2asc, ebc2asc, sizeof translate_store::ebc2asc);
-    std::memmove(translate_store::asc2ebc, asc2ebc, sizeof translate_store::asc2ebc);
+    std::memmove(g_ebc2asc, ebc2asc, sizeof g_ebc2asc);
+    std::memmove(g_asc2ebc, asc2ebc, sizeof g_asc2ebc);
     g_translateGeneration.fetch_add(1, std::memory_order_release);
 }
 

@@ -184,7 +184,11 @@ void CDlgWebLinkMgr::LoadFields(const CWebLinkNode* node) {
 void CDlgWebLinkMgr::CommitFields(QTreeWidgetItem* item) {
     CWebLinkNode* node = CTreeMenu::NodeOf(item);
     if (!node) return;
-    LinkFieldState state{m_editName->isEnabled(), m_editDescription->isEnabled(), m_editURL->isEnabled()};
+    // Committing reads only which fields are enabled.
+    LinkFieldState state{};
+    state.name = m_editName->isEnabled();
+    state.description = m_editDescription->isEnabled();
+    state.url = m_editURL->isEnabled();
     bool nameChanged = false;
     if (CommitLinkFields(node, state, LinkBytes(m_editName->text()), LinkBytes(m_editDescription->text()),
                          LinkBytes(m_editURL->text()), &nameChanged))

@@ -876,7 +876,7 @@ TEST_F(Ibm3270Typing, FieldSearchesAndErase) {
     At(12);
     ibm_erase_to_end_of_field(m_conn, Page());
     EXPECT_EQ(Screen().substr(10, 10), std::string("US\0\0\0\0\0\0\0\xA0", 10));
-    EXPECT_EQ(Cell(9), 0x81) << "the modified bit stays";
+    EXPECT_EQ(Cell(9), 0x81) << "the field stays modified";
     Record(EW);
     EXPECT_EQ(ibm_find_first_input_field(m_conn, Page()), 1919) << "unformatted";
     EXPECT_EQ(GetIBMFieldStart(m_conn->slot, 15), -1);
@@ -898,6 +898,7 @@ const std::string TAB = "\t";
 const std::string BACK_TAB = "\x02";
 const std::string HOME = "\x01";
 const std::string ENTER = "\r";
+const std::string ERASE_EOF = "\x05";
 
 // A field runs from its attribute to the next one, wrapping from the last position to 0, and only a field
 // with a position of its own can take the cursor. Host records, a cursor put somewhere, keys; then the
@@ -914,6 +915,11 @@ TEST_F(Ibm3270Typing, FieldRulesOnHostScreens) {
     };
     const std::string wrappingInput = Hex("F5 C3 11 5D 7B 1D 40 11 40 4A 1D 60");
     const std::string emptyField = Hex("F5 C3 11 40 4A 1D 40 1D 60 11 40 5E 1D 40 11 40 E8 1D 60");
+    // An input field at 10 holding ABCDEF at 11-16, closed by a protected attribute at 30.
+    const std::string filledField = Hex("F5 C3 11 40 4A 1D 40 C1 C2 C3 C4 C5 C6 11 40 5E 1D 60");
+    // An input field from the attribute at 1910 over position 0 to the protected one at 20, full of text.
+    const std::string filledWrappingField =
+        Hex("F5 C3 11 5D F6 1D 40") + E("ABCDEFGHIJKLMNOPQRSTUVWXYZ012") + Hex("1D 60");
     const std::vector<Case> cases = {
         {"before the first attribute is the last field, which the host gets",
          {wrappingInput},
@@ -970,6 +976,54 @@ TEST_F(Ibm3270Typing, FieldRulesOnHostScreens) {
          BACK_TAB,
          31,
          ""},
+        {"Back-Tab passes a field without positions and comes round to its own",
+         {emptyField},
+         31,
+         BACK_TAB,
+         31,
+         ""},
+        {"Erase EOF on a protected label changes nothing",
+         {LOGIN_SCREEN},
+         3,
+         ERASE_EOF + ENTER,
+         3,
+         Hex("7D 40 C3") + EOR_BYTES,
+         {{1, 'U'}, {2, 'S'}, {3, 'E'}, {8, ':'}, {0, 0xA0}}},
+        {"Erase EOF on an input field's attribute changes nothing",
+         {filledField},
+         10,
+         ERASE_EOF + ENTER,
+         10,
+         Hex("7D 40 4A") + EOR_BYTES,
+         {{10, 0x80}, {11, 'A'}}},
+        {"Erase EOF in a filled field sends what is left of it",
+         {filledField},
+         13,
+         ERASE_EOF + ENTER,
+         13,
+         Hex("7D 40 4D 11 40 4B C1 C2") + EOR_BYTES,
+         {{12, 'B'}, {13, 0}, {16, 0}, {30, 0xA0}}},
+        {"Erase EOF from the field's first position sends the field empty",
+         {filledField},
+         11,
+         ERASE_EOF + ENTER,
+         11,
+         Hex("7D 40 4B 11 40 4B") + EOR_BYTES,
+         {{11, 0}, {10, 0x81}}},
+        {"Erase EOF in a field that wraps runs over position 0 to the field's end",
+         {filledWrappingField},
+         1915,
+         ERASE_EOF + ENTER,
+         1915,
+         Hex("7D 5D 7B 11 5D F7") + E("ABCD") + EOR_BYTES,
+         {{1914, 'D'}, {1919, 0}, {0, 0}, {19, 0}, {20, 0xA0}}},
+        {"Erase EOF on an unformatted screen clears to the end of the screen",
+         {Hex("F5 C3 11 40 C5") + E("ABCDEF") + Hex("11 5D 7F") + E("Z")},
+         7,
+         ERASE_EOF + ENTER,
+         7,
+         Hex("7D 40 C7") + E("AB") + EOR_BYTES,
+         {{6, 'B'}, {7, 0}, {1919, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -986,6 +1040,8 @@ TEST_F(Ibm3270Typing, FieldRulesOnHostScreens) {
                 DoKey(m_conn->slot, TF_HOME);
             else if (std::string(1, k) == ENTER)
                 DoKey(m_conn->slot, TF_XMIT);
+            else if (std::string(1, k) == ERASE_EOF)
+                DoKey(m_conn->slot, TF_ERASE_END_LINE);
             else
                 EnterChar(m_conn, static_cast<unsigned char>(k));
         }

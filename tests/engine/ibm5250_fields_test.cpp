@@ -168,4 +168,36 @@ TEST_F(Ibm5250Fields, TheCursorNeverStartsInABypassField) {
         Play(c);
 }
 
+// Input fields of 10 positions whose data starts at rows 1, 3 and 5 column 7, each closed by a protected
+// attribute, with protected text between them.
+const std::string THREE_FIELDS =
+    Record("04 40 04 11 00 08 01 03 00 00 00 11 01 06 1D 40 00 20 00 0A 11 03 06 1D 40 "
+           "00 20 00 0A 11 05 06 1D 40 00 20 00 0A 04 42 00 00");
+
+// Back-Tab from protected text goes to the nearest input field before the cursor, from inside a field to
+// the field before it, and before the first field, as from inside the first one, round to the last.
+TEST_F(Ibm5250Fields, BackTabGoesToTheFieldBeforeTheCursor) {
+    struct BackTabCase {
+        const char* name;
+        int from;
+        int to;
+    };
+    const BackTabCase cases[] = {
+        {"protected text after the second field", P(4, 2), P(3, 7)},
+        {"protected text after the first field", P(2, 2), P(1, 7)},
+        {"protected text after the last field", P(10, 1), P(5, 7)},
+        {"the attribute closing the second field", P(3, 17), P(3, 7)},
+        {"inside the second field", P(3, 11), P(1, 7)},
+        {"the second field's first position", P(3, 7), P(1, 7)},
+        {"inside the first field: round to the last", P(1, 9), P(5, 7)},
+        {"before the first field: round to the last", P(1, 3), P(5, 7)},
+    };
+    for (const BackTabCase& c : cases) {
+        Host(THREE_FIELDS);
+        SetCursor(c.from);
+        DoKey(m_conn->slot, TF_BACK_TAB);
+        EXPECT_EQ(Cursor(), c.to) << c.name;
+    }
+}
+
 } // namespace

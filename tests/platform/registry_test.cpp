@@ -4,6 +4,7 @@
 #include "child_process.h"
 #include "device_nodes.h"
 #include "engine.h"
+#include "temp_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,8 @@ namespace {
 
 class Registry : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char dir[] = "/tmp/qvauth-reg-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
-        setenv("QVAUTH_REGISTRY_FILE", (m_dir + "/sub/registry").c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("QVAUTH_REGISTRY_FILE");
-        if (std::system(("rm -rf '" + m_dir + "'").c_str()) != 0) ADD_FAILURE();
-    }
+    void SetUp() override { setenv("QVAUTH_REGISTRY_FILE", (m_dir + "/sub/registry").c_str(), 1); }
+    void TearDown() override { unsetenv("QVAUTH_REGISTRY_FILE"); }
     void Set(HKEY root, const char* key, const char* name, const std::string& value) {
         HKEY k;
         ASSERT_EQ(RegCreateKeyExA(root, key, &k), ERROR_SUCCESS);
@@ -43,8 +36,16 @@ class Registry : public ::testing::Test {
         text << in.rdbuf();
         return text.str();
     }
-    std::string m_dir;
+    TempProfile m_folder; // a fresh folder under the process's TMPDIR, removed with the test
+    const std::string m_dir = m_folder.Dir();
 };
+
+// What a test writes stays in the temporary folder its process was given, which goes with the process.
+TEST_F(Registry, FileLiesInTheTestsTemporaryFolder) {
+    const char* tmp = std::getenv("TMPDIR");
+    ASSERT_TRUE(tmp && *tmp);
+    EXPECT_EQ(RegistryFilePath().rfind(std::string(tmp) + "/", 0), 0u) << RegistryFilePath();
+}
 
 TEST_F(Registry, ValuesSurviveInTheFileAndKeyNamesIgnoreCase) {
     Set(HKEY_CURRENT_USER, "SOFTWARE\\Corvelle\\Tov", "IniFileName", "/home/u/my \\ profile.ini");

@@ -1,7 +1,10 @@
 #include "open_link.h"
 
+#include "temp_profile.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -145,10 +148,11 @@ TEST(OpenLink, ErrorTexts) {
 }
 
 TEST(OpenLink, RegistryDefaultValues) {
-    char dir[] = "/tmp/qvauth-reg-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    std::string file = std::string(dir) + "/registry";
-    setenv("QVAUTH_REGISTRY_FILE", file.c_str(), 1);
+    const char* tmp = std::getenv("TMPDIR");
+    ASSERT_TRUE(tmp && *tmp);
+    TempProfile folder; // under the process's TMPDIR, removed with the test
+    setenv("QVAUTH_REGISTRY_FILE", (folder.Dir() + "/registry").c_str(), 1);
+    EXPECT_EQ(RegistryFilePath().rfind(std::string(tmp) + "/", 0), 0u) << RegistryFilePath();
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, ".htm", &key), 0);
     const char value[] = "htmlfile";
@@ -167,7 +171,6 @@ TEST(OpenLink, RegistryDefaultValues) {
         << "a value that does not fit is a failure";
     EXPECT_NE(ReadRegDefault(HKEY_CLASSES_ROOT, "absent", &text), 0);
     unsetenv("QVAUTH_REGISTRY_FILE");
-    EXPECT_EQ(std::system(("rm -rf '" + std::string(dir) + "'").c_str()), 0);
 }
 
 } // namespace
