@@ -66,14 +66,15 @@ bool backup_failed(int result) {
 std::string g_logRefusedPath;
 
 // Why a file the program writes its diagnostics to was not taken.
-enum class Refusal { kNone, kNotRegular, kNotOwn };
+enum class Refusal { kNone, kNotRegular, kNotOwn, kLinked };
 
 // Opens a file the program writes its diagnostics to, for appending or afresh. Only a regular file is taken:
 // a pipe without a reader would hang the first line, a device or a folder is no such file, and a symbolic
 // link as the last part of the name could point at any file of the user's. Nor is a file of another user's
-// taken: in a shared folder anyone may have made the name first, to read what is written into it. A new
-// file is readable by its owner alone: what is sent, passwords too, is written there. *refusal tells a file
-// that is not taken from one that cannot be opened (errno).
+// taken: in a shared folder anyone may have made the name first, to read what is written into it. Nor is a
+// file with another name (a hard link): that other name, a file of the user's, would be emptied and hold the
+// session. A new file is readable by its owner alone: what is sent, passwords too, is written there.
+// *refusal tells a file that is not taken from one that cannot be opened (errno).
 FILE* open_private_file(const char* path, bool afresh, Refusal* refusal) {
     *refusal = Refusal::kNone;
     int fd;
@@ -87,6 +88,8 @@ FILE* open_private_file(const char* path, bool afresh, Refusal* refusal) {
             *refusal = Refusal::kNotRegular;
         else if (g_diagnosticFileOwner(st) != ::geteuid())
             *refusal = Refusal::kNotOwn;
+        else if (st.st_nlink > 1)
+            *refusal = Refusal::kLinked;
     } else if (fd >= 0 || errno == ENXIO || errno == EISDIR || errno == ELOOP) {
         // A pipe without a reader refuses a writer that does not wait, a folder any writer, a link the
         // no-follow open.
@@ -110,6 +113,7 @@ FILE* open_private_file(const char* path, bool afresh, Refusal* refusal) {
 const char* refusal_text(Refusal refusal) {
     switch (refusal) {
     case Refusal::kNotOwn: return "belongs to another user";
+    case Refusal::kLinked: return "has another name (a hard link)";
     default: return "is not a regular file";
     }
 }

@@ -576,6 +576,41 @@ TEST_F(SessionTrace, AWriteThatFailsIsSaidOnceAndTheRollOverCountsWhatWasWritten
     }
 }
 
+// A file with another name (a hard link) is refused as a planted one is: the other name, a file of the
+// user's, is neither emptied nor given the session.
+TEST_F(SessionTrace, AFileWithAnotherNameIsRefusedAndTheOtherNameLeftAsItWas) {
+    const std::string victim = m_dir + "/letter.txt";
+    std::ofstream(victim) << "Dear all,\n";
+    const std::string trace = m_dir + "/session.trc";
+    ASSERT_EQ(::link(victim.c_str(), trace.c_str()), 0);
+    {
+        CapturedStandardError standardError;
+        EXPECT_FALSE(OpenSessionTrace(&m_conn, trace.c_str()));
+        EXPECT_FALSE(m_conn.sessionTraceOn || m_conn.sessionTrace);
+        TraceConnData(&m_conn, "\xC1", 1, "[em2vl]");
+        EXPECT_EQ(standardError.Text(),
+                  "qvauth: the trace file \"" + trace +
+                      "\" has another name (a hard link); the session is not traced.\n");
+    }
+    EXPECT_NE(ReadLog().find("The trace file \"" + trace + "\" has another name (a hard link)"),
+              std::string::npos);
+    const std::string log = m_dir + "/Linked.Log";
+    ASSERT_EQ(::link(victim.c_str(), log.c_str()), 0);
+    {
+        CapturedStandardError standardError;
+        if (g_logFile) std::fclose(g_logFile);
+        g_logFile = nullptr;
+        std::snprintf(g_logPath, sizeof g_logPath, "%s", log.c_str());
+        g_logReopen = 1;
+        for (int i = 0; i < 3; ++i)
+            WriteLogLine("password typed");
+        EXPECT_EQ(g_logFile, nullptr);
+        EXPECT_EQ(standardError.Text(),
+                  "qvauth: the log file \"" + log + "\" has another name (a hard link); logging is off.\n");
+    }
+    EXPECT_EQ(FileText(victim), "Dear all,\n");
+}
+
 // A host that streams screens must not fill the disk: past the log's bound the trace moves to its backup
 // and goes on in a fresh file, also when the backup cannot be made.
 TEST_F(SessionTrace, RollsOverAtTheLogsBound) {
