@@ -7,12 +7,33 @@
 #include "settings_save.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
+#include <functional>
 #include <linux/capability.h>
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+
+namespace {
+// A watcher in a shared folder: it runs once, right after the name it watches was moved away (a trace or a
+// log moving to its backup), before the program goes on. Unarmed, a rename is the C library's.
+std::string g_watchedName;
+std::function<void()> g_onRenamed;
+} // namespace
+
+extern "C" int rename(const char* from, const char* to) {
+    using Rename = int (*)(const char*, const char*);
+    static const Rename real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    const int rc = real(from, to);
+    if (rc == 0 && g_onRenamed && g_watchedName == from) {
+        std::function<void()> watcher = std::move(g_onRenamed);
+        g_onRenamed = nullptr;
+        watcher();
+    }
+    return rc;
+}
 
 namespace {
 using enginetest::EngineTest;
@@ -40,19 +61,28 @@ class Log : public EngineTest {
         bool seam; // the file is the test's own, and the program is told it is another user's
     };
     std::vector<Planted> PlantForeignFiles(const std::string& name) {
+        std::vector<Planted> planted = ForeignPlaces(name);
+        for (const Planted& p : planted)
+            Plant(p);
+        return planted;
+    }
+
+    // Where the files of PlantForeignFiles go, not made yet.
+    std::vector<Planted> ForeignPlaces(const std::string& name) {
         const std::string shared = m_dir + "/shared";
         ::mkdir(shared.c_str(), 0777);
         EXPECT_EQ(::chmod(shared.c_str(), 01777), 0);
-        std::vector<Planted> planted = {{shared + "/seam-" + name, true}};
-        if (::geteuid() == 0) planted.push_back({shared + "/chown-" + name, false});
-        for (const Planted& p : planted) {
-            std::ofstream(p.path) << kForeignText;
-            EXPECT_EQ(::chmod(p.path.c_str(), 0666), 0);
-            if (!p.seam) {
-                EXPECT_EQ(::chown(p.path.c_str(), kOtherUser, kOtherUser), 0);
-            }
+        std::vector<Planted> places = {{shared + "/seam-" + name, true}};
+        if (::geteuid() == 0) places.push_back({shared + "/chown-" + name, false});
+        return places;
+    }
+
+    static void Plant(const Planted& p) {
+        std::ofstream(p.path) << kForeignText;
+        EXPECT_EQ(::chmod(p.path.c_str(), 0666), 0);
+        if (!p.seam) {
+            EXPECT_EQ(::chown(p.path.c_str(), kOtherUser, kOtherUser), 0);
         }
-        return planted;
     }
 
     // In a child that stands for the program: the planted file is seen as another user's.
@@ -609,6 +639,55 @@ TEST_F(SessionTrace, AFileWithAnotherNameIsRefusedAndTheOtherNameLeftAsItWas) {
                   "qvauth: the log file \"" + log + "\" has another name (a hard link); logging is off.\n");
     }
     EXPECT_EQ(FileText(victim), "Dear all,\n");
+}
+
+// The moment a trace or the log rolls over, its name is free: in a shared folder a watcher can make it
+// then, to read the rest of the session. The file that is reopened is checked as the first one was.
+TEST_F(SessionTrace, ANamePlantedAtTheRollOverIsRefused) {
+    const std::string record(40, '\xC1');
+    const std::string errors = m_dir + "/stderr.txt";
+    for (bool trace : {true, false}) {
+        for (const Planted& planted : ForeignPlaces(trace ? "session.trc" : "Tov.Log")) {
+            SCOPED_TRACE(planted.path);
+            const int rc = RunInChild(
+                [&] {
+                    if (!std::freopen(errors.c_str(), "w", stderr)) return 10;
+                    g_logMaxSize = 1000;
+                    if (trace && !OpenSessionTrace(&m_conn, planted.path.c_str())) return 11;
+                    if (!trace) {
+                        if (g_logFile) std::fclose(g_logFile);
+                        g_logFile = nullptr;
+                        std::snprintf(g_logPath, sizeof g_logPath, "%s", planted.path.c_str());
+                        g_logReopen = 1;
+                    }
+                    g_watchedName = planted.path;
+                    g_onRenamed = [&] {
+                        Plant(planted);
+                        SeeAnotherUsersFile(planted);
+                    };
+                    for (int i = 0; i < 50; ++i) {
+                        if (trace)
+                            TraceConnData(&m_conn, record.data(), static_cast<int>(record.size()),
+                                          "[VLToEm]");
+                        else
+                            WriteLogLine(("typed text " + std::to_string(i)).c_str());
+                    }
+                    if (g_onRenamed) return 12; // no roll-over
+                    const bool off = trace ? !m_conn.sessionTrace && !m_conn.sessionTraceOn : !g_logFile;
+                    return off ? 0 : 13;
+                },
+                std::chrono::seconds(30));
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(FileText(errors), trace ? "qvauth: the trace file \"" + planted.path +
+                                                    "\" belongs to another user; the session is not traced.\n"
+                                              : "qvauth: the log file \"" + planted.path +
+                                                    "\" belongs to another user; logging is off.\n");
+            ExpectUntouched(planted);
+            const std::string backup = planted.path.substr(0, planted.path.rfind('.')) + ".Old";
+            EXPECT_NE(FileText(backup).find(" exceeded max size of 1000; closing.\n"), std::string::npos)
+                << "the first file is not in the backup";
+        }
+    }
 }
 
 // A host that streams screens must not fill the disk: past the log's bound the trace moves to its backup
