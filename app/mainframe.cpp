@@ -787,7 +787,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         SaveSettings(theApp);
         SaveWebLinkSettings(&m_globalLinks, &m_userLinks, m_wndWebPane->IsPaneShown());
         if (theApp.EndRequested())
-            EndSaveWithoutUser(save, g_debugLevel != 0);
+            EndSaveWithoutUser(save);
         else
             EndSaveTellingUser(save);
     }

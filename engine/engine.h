@@ -440,9 +440,9 @@ void LogDataTranslated(const char* title, const char* data, int size);
 void LogDataRaw(const char* title, const char* data, int size);
 void TraceConnData(struct_conn* conn, const char* data, int length, const char* tag);
 // Starts the connection's trace in the file at path, emptied. It holds everything typed, so only a regular
-// file of the user's own is taken, never through a symbolic link, and a new one is readable by its owner
-// alone; like the log it rolls over past g_logMaxSize. False (said on standard error and in the log) when it
-// cannot be opened or is refused.
+// file of the user's own with no other name (a hard link) is taken, never through a symbolic link, and a new
+// one is readable by its owner alone; like the log it rolls over past g_logMaxSize. False (said on standard
+// error and in the log) when it cannot be opened or is refused. A write that fails later is said once.
 bool OpenSessionTrace(struct_conn* conn, const char* path);
 void CloseSessionTrace(struct_conn* conn);
 void BytesToHex(const char* data, int length, const char* prefix, char* out, size_t outSize);

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,8 +35,15 @@ void FormatLogTime(time_t t, char out[16]) {
 }
 
 namespace {
+// Writes one line into the log; true when it is in the file.
+bool write_log_line(const char* text);
+
 // What the platform layer finds wrong (a damaged settings file) is told here, from the first profile read.
-const bool g_platformDiagnosticsLogged = (SetDiagnosticHook(LogText), true);
+// It learns whether the line is in the log file: what is not, it may tell elsewhere.
+bool log_diagnostic(const char* text) {
+    return g_debugLevel && write_log_line(text);
+}
+const bool g_platformDiagnosticsLogged = (SetDiagnosticHook(log_diagnostic), true);
 
 // Whoever set the path (the default, the LogFile value, a test), its folder may not exist yet.
 void ensure_log_path() {
@@ -58,14 +66,15 @@ bool backup_failed(int result) {
 std::string g_logRefusedPath;
 
 // Why a file the program writes its diagnostics to was not taken.
-enum class Refusal { kNone, kNotRegular, kNotOwn };
+enum class Refusal { kNone, kNotRegular, kNotOwn, kLinked };
 
 // Opens a file the program writes its diagnostics to, for appending or afresh. Only a regular file is taken:
 // a pipe without a reader would hang the first line, a device or a folder is no such file, and a symbolic
 // link as the last part of the name could point at any file of the user's. Nor is a file of another user's
-// taken: in a shared folder anyone may have made the name first, to read what is written into it. A new
-// file is readable by its owner alone: what is sent, passwords too, is written there. *refusal tells a file
-// that is not taken from one that cannot be opened (errno).
+// taken: in a shared folder anyone may have made the name first, to read what is written into it. Nor is a
+// file with another name (a hard link): that other name, a file of the user's, would be emptied and hold the
+// session. A new file is readable by its owner alone: what is sent, passwords too, is written there.
+// *refusal tells a file that is not taken from one that cannot be opened (errno).
 FILE* open_private_file(const char* path, bool afresh, Refusal* refusal) {
     *refusal = Refusal::kNone;
     int fd;
@@ -79,6 +88,8 @@ FILE* open_private_file(const char* path, bool afresh, Refusal* refusal) {
             *refusal = Refusal::kNotRegular;
         else if (g_diagnosticFileOwner(st) != ::geteuid())
             *refusal = Refusal::kNotOwn;
+        else if (st.st_nlink > 1)
+            *refusal = Refusal::kLinked;
     } else if (fd >= 0 || errno == ENXIO || errno == EISDIR || errno == ELOOP) {
         // A pipe without a reader refuses a writer that does not wait, a folder any writer, a link the
         // no-follow open.
@@ -100,7 +111,46 @@ FILE* open_private_file(const char* path, bool afresh, Refusal* refusal) {
 
 // How a refused file is named in what the user is told.
 const char* refusal_text(Refusal refusal) {
-    return refusal == Refusal::kNotOwn ? "belongs to another user" : "is not a regular file";
+    switch (refusal) {
+    case Refusal::kNotOwn: return "belongs to another user";
+    case Refusal::kLinked: return "has another name (a hard link)";
+    default: return "is not a regular file";
+    }
+}
+
+// For what is said once a run for each file: true the first time that path is put into told.
+bool first_told(std::set<std::string>& told, const char* path) {
+    CriticalSectionLock lock(&g_logLock);
+    return told.insert(path).second;
+}
+
+// A write into a diagnostics file that failed after it was opened (a full disk, a file-size limit, an I/O
+// error): said once a run for each file, on standard error, which the desktop keeps, and for a trace in the
+// log too. What follows is still written, so the file goes on when there is room again.
+void tell_write_failure(bool trace, const char* path, int error) {
+    static std::set<std::string> told;
+    if (!first_told(told, path)) return;
+    const char* what = trace ? "trace" : "log";
+    const char* why = std::strerror(error ? error : EIO);
+    std::fprintf(stderr, "qvauth: writing the %s file \"%s\" failed: %s; the %s is incomplete.\n", what, path,
+                 why, what);
+    if (trace) LogPrintf("Writing the trace file \"%s\" failed: %s; the trace is incomplete.", path, why);
+}
+
+// The size of an open file as it is on disk: after a failed write, what it holds, not what was offered.
+unsigned int file_size(FILE* file) {
+    struct stat st;
+    return ::fstat(::fileno(file), &st) == 0 ? static_cast<unsigned int>(st.st_size) : 0;
+}
+
+// Whether what was given to the file since errno was cleared reached it; when not, why (errno), and the
+// file may take more. A stream says a failed write only through its error flag: fwrite may count bytes
+// that a flush then lost.
+bool reached_file(FILE* file, bool given, int* error) {
+    if (given && !std::ferror(file)) return true;
+    *error = errno;
+    std::clearerr(file);
+    return false;
 }
 
 // The line at the head of a file started afresh because its backup failed; the bytes written.
@@ -112,9 +162,12 @@ unsigned int write_backup_notice(FILE* file, const char* prefix, const char* wha
 
 // A file that has passed the bound is closed with a line that says so and moved to its backup, as
 // BackupFileToOld names it; the backup's result.
-int roll_over(FILE** file, const char* path, unsigned int size) {
-    std::fprintf(*file, "Log file size of %d exceeded max size of %d; closing.\n", static_cast<int>(size),
-                 static_cast<int>(g_logMaxSize));
+int roll_over(FILE** file, const char* path, unsigned int size, bool trace) {
+    errno = 0;
+    int error = 0;
+    const bool said = std::fprintf(*file, "Log file size of %d exceeded max size of %d; closing.\n",
+                                   static_cast<int>(size), static_cast<int>(g_logMaxSize)) > 0;
+    if (!reached_file(*file, said && std::fflush(*file) == 0, &error)) tell_write_failure(trace, path, error);
     std::fclose(*file);
     *file = nullptr;
     return BackupFileToOld(path);
@@ -128,14 +181,21 @@ FILE* open_log(const char* path, bool afresh) {
         g_logRefusedPath = path;
         std::fprintf(stderr, "qvauth: the log file \"%s\" %s; logging is off.\n", path,
                      refusal_text(refusal));
+    } else if (!file) {
+        // Each line tries again (a folder made writable, a disk with room): said once a run, and only when
+        // logging is wanted.
+        const int error = errno;
+        static std::set<std::string> told;
+        if (g_debugLevel && first_told(told, path))
+            std::fprintf(stderr, "qvauth: the log file \"%s\" cannot be opened: %s; nothing is logged.\n",
+                         path, std::strerror(error));
     }
     // Each line reaches the file as it ends, at every level: a crash or a kill loses none of them.
     if (file) std::setvbuf(file, nullptr, _IOLBF, BUFSIZ);
     return file;
 }
-} // namespace
 
-void WriteLogLine(const char* text) {
+bool write_log_line(const char* text) {
     if (!text) text = "";
     char timeText[16];
     FormatLogTime(time(nullptr), timeText);
@@ -147,30 +207,46 @@ void WriteLogLine(const char* text) {
         ensure_log_path();
         const bool afresh = backup_failed(g_logBackupResult);
         g_logFile = open_log(g_logPath, afresh);
-        if (!g_logFile) return;
+        if (!g_logFile) return false;
         struct stat st;
         g_logSize = !afresh && ::stat(g_logPath, &st) == 0 ? static_cast<unsigned int>(st.st_size) : 0;
     }
-    if (!g_logFile) return;
+    if (!g_logFile) return false;
     g_logReopen = 0;
     char prefix[64];
     int prefixLength = std::snprintf(prefix, sizeof prefix, "%s%4lx:", timeText, GetCurrentThreadId());
     if (prefixLength < 0) prefixLength = 0;
+    errno = 0;
+    unsigned int lineSize = 0;
     if (backup_failed(g_logBackupResult)) {
-        g_logSize += write_backup_notice(g_logFile, prefix, "log", g_logBackupResult);
+        lineSize += write_backup_notice(g_logFile, prefix, "log", g_logBackupResult);
         g_logBackupResult = 0;
     }
     size_t textLength = std::strlen(text);
-    std::fputs(prefix, g_logFile);
-    std::fwrite(text, 1, textLength, g_logFile);
-    std::fputc('\n', g_logFile);
+    const bool given = std::fputs(prefix, g_logFile) >= 0 &&
+                       std::fwrite(text, 1, textLength, g_logFile) == textLength &&
+                       std::fputc('\n', g_logFile) != EOF && std::fflush(g_logFile) == 0;
     // The line end is one byte here; counting what was written keeps the roll-over at the real size.
-    g_logSize += static_cast<unsigned int>(prefixLength) + static_cast<unsigned int>(textLength) + 1;
+    lineSize += static_cast<unsigned int>(prefixLength) + static_cast<unsigned int>(textLength) + 1;
+    int error = 0;
+    const bool written = reached_file(g_logFile, given, &error);
+    if (written) {
+        g_logSize += lineSize;
+    } else {
+        tell_write_failure(false, g_logPath, error);
+        g_logSize = file_size(g_logFile);
+    }
     if (g_logSize > g_logMaxSize) {
-        g_logBackupResult = roll_over(&g_logFile, g_logPath, g_logSize);
+        g_logBackupResult = roll_over(&g_logFile, g_logPath, g_logSize, false);
         g_logSize = 0;
         g_logReopen = 1;
     }
+    return written;
+}
+} // namespace
+
+void WriteLogLine(const char* text) {
+    write_log_line(text);
 }
 
 void LogText(const char* text) {
@@ -282,7 +358,9 @@ bool OpenSessionTrace(struct_conn* conn, const char* path) {
 
 void CloseSessionTrace(struct_conn* conn) {
     if (!conn) return;
-    if (conn->sessionTrace) std::fclose(conn->sessionTrace);
+    // The last dumps may still wait in the stream.
+    if (conn->sessionTrace && std::fclose(conn->sessionTrace) != 0)
+        tell_write_failure(true, conn->sessionTracePath, errno);
     conn->sessionTrace = nullptr;
     conn->sessionTraceOn = 0;
     conn->sessionTraceSize = 0;
@@ -306,11 +384,18 @@ void TraceConnData(struct_conn* conn, const char* data, int length, const char* 
         }
         dump += "|\n";
     }
-    std::fwrite(dump.data(), 1, dump.size(), conn->sessionTrace);
+    errno = 0;
+    int error = 0;
+    if (reached_file(conn->sessionTrace,
+                     std::fwrite(dump.data(), 1, dump.size(), conn->sessionTrace) == dump.size(), &error)) {
+        conn->sessionTraceSize += static_cast<unsigned int>(dump.size());
+    } else {
+        tell_write_failure(true, conn->sessionTracePath, error);
+        conn->sessionTraceSize = file_size(conn->sessionTrace);
+    }
     // A trace the session view opened rolls over as the log does; one handed in without a name cannot.
-    conn->sessionTraceSize += static_cast<unsigned int>(dump.size());
     if (conn->sessionTraceSize <= g_logMaxSize || !conn->sessionTracePath[0]) return;
-    const int backup = roll_over(&conn->sessionTrace, conn->sessionTracePath, conn->sessionTraceSize);
+    const int backup = roll_over(&conn->sessionTrace, conn->sessionTracePath, conn->sessionTraceSize, true);
     conn->sessionTraceSize = 0;
     conn->sessionTrace = open_trace(conn->sessionTracePath, backup_failed(backup));
     conn->sessionTraceOn = conn->sessionTrace ? 1 : 0;

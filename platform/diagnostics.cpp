@@ -20,6 +20,5 @@ bool ReportDiagnostic(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    hook(text);
-    return true;
+    return hook(text);
 }

@@ -2,8 +2,9 @@
 // the log writer installs itself here. Without it the messages are dropped.
 #pragma once
 
-typedef void (*DiagnosticHook)(const char* text);
+// True when the text is in the log file: a log that is off, refused or failing to write did not take it.
+typedef bool (*DiagnosticHook)(const char* text);
 
 void SetDiagnosticHook(DiagnosticHook hook);
-// True when a hook took the message.
+// True when the message is in the log file (the hook said so).
 bool ReportDiagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));

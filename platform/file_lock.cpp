@@ -24,10 +24,11 @@ namespace {
 // The open save of this thread (settings_save.h), kept with the lock: its writes wait for a lock once.
 struct SaveState {
     int depth = 0;
-    bool waitRanOut = false;   // a wait of the current save ran out: the rest of it does not wait
-    bool failed = false;       // a write of the current save failed
-    std::string failureText;   // what the user is to be told of it
-    std::string failureReason; // why it failed, told or not
+    bool waitRanOut = false;    // a wait of the current save ran out: the rest of it does not wait
+    bool failed = false;        // a write of the current save failed
+    std::string failureText;    // what the user is to be told of it
+    std::string failureReason;  // why it failed, told or not
+    bool failureLogged = false; // the log file holds the line of why
 };
 
 thread_local SaveState t_save;
@@ -87,14 +88,21 @@ const std::string& SettingsSaveScope::FailureReason() const {
     return t_save.failureReason;
 }
 
+bool SettingsSaveScope::FailureLogged() const {
+    return t_save.failureLogged;
+}
+
 bool SettingsSaveOpen() {
     return t_save.depth > 0;
 }
 
-void NoteSettingsSaveFailure(const std::string& reason, bool tell) {
+void NoteSettingsSaveFailure(const std::string& reason, bool tell, bool logged) {
     if (t_save.depth == 0) return;
     t_save.failed = true;
-    if (t_save.failureReason.empty()) t_save.failureReason = reason;
+    if (t_save.failureReason.empty()) {
+        t_save.failureReason = reason;
+        t_save.failureLogged = logged;
+    }
     if (tell && t_save.failureText.empty()) t_save.failureText = reason;
 }
 

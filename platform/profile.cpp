@@ -144,6 +144,7 @@ struct LastingFaultSeen {
     std::string path;
     LastingFault fault;
     bool told = false;
+    bool logged = false; // the log file holds the line of it
 };
 
 std::vector<LastingFaultSeen> g_lastingFaults;
@@ -161,10 +162,10 @@ void note_lasting_fault(const std::string& path, LastingFault fault, const std::
                              [&](const LastingFaultSeen& s) { return s.path == path && s.fault == fault; });
     if (seen == g_lastingFaults.end()) {
         seen = g_lastingFaults.insert(g_lastingFaults.end(), LastingFaultSeen{path, fault});
-        if (!logText.empty()) ReportDiagnostic("%s", logText.c_str());
+        if (!logText.empty()) seen->logged = ReportDiagnostic("%s", logText.c_str());
     }
     if (userText.empty() || !SettingsSaveOpen()) return;
-    NoteSettingsSaveFailure(userText, !seen->told);
+    NoteSettingsSaveFailure(userText, !seen->told, seen->logged);
     seen->told = true;
 }
 
@@ -289,10 +290,11 @@ bool save_profile(CachedProfile& entry) {
     }
     if (!WriteFileAtomically(saved.path, out)) {
         const std::string reason = std::strerror(errno);
-        ReportDiagnostic("Profile \"%s\" could not be written (%s): the settings are not saved",
-                         saved.path.c_str(), reason.c_str());
+        const bool logged =
+            ReportDiagnostic("Profile \"%s\" could not be written (%s): the settings are not saved",
+                             saved.path.c_str(), reason.c_str());
         NoteSettingsSaveFailure("The settings could not be saved to \"" + saved.path + "\": " + reason + ".",
-                                true);
+                                true, logged);
         return false;
     }
     forget_lasting_faults(saved.path, false);

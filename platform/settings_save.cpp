@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-bool EndSaveWithoutUser(SettingsSaveScope& save, bool logOn) {
+bool EndSaveWithoutUser(SettingsSaveScope& save) {
     if (save.Commit()) return true;
-    if (!logOn && !save.FailureReason().empty())
+    if (!save.FailureLogged() && !save.FailureReason().empty())
         std::fprintf(stderr, "qvauth: %s\n", save.FailureReason().c_str());
     return false;
 }

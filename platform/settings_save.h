@@ -26,15 +26,18 @@ class SettingsSaveScope {
     const std::string& FailureText() const;
     // Why the save failed (its first write that did), whether the user was told before or not.
     const std::string& FailureReason() const;
+    // Whether the log file holds the line of that failure: not when the log is off, refused the line or
+    // could not write it.
+    bool FailureLogged() const;
 };
 
 // Ends a save that no one waits on (an end signal, the end of the desktop session): no box may hold it up.
-// The log says why it failed; when the log is off (logOn false), standard error does, which the desktop
-// keeps. True when everything was saved.
-bool EndSaveWithoutUser(SettingsSaveScope& save, bool logOn);
+// The log says why it failed; unless the line is known to be in the log file, standard error does, which
+// the desktop keeps. True when everything was saved.
+bool EndSaveWithoutUser(SettingsSaveScope& save);
 
 // For the writers of settings files: whether a save is open on this thread (its profile writes wait for
-// its end), and a write of it that failed, with why (the text for the user too) and whether the user is to
-// be told (not when the same fault was told before).
+// its end), and a write of it that failed, with why (the text for the user too), whether the user is to
+// be told (not when the same fault was told before) and whether the log file holds the line of it.
 bool SettingsSaveOpen();
-void NoteSettingsSaveFailure(const std::string& reason, bool tell);
+void NoteSettingsSaveFailure(const std::string& reason, bool tell, bool logged);

@@ -556,7 +556,7 @@ TEST_F(ShellTest, ACloseBehindACopyThatKeepsWritingWaitsOnce) {
 // end of the desktop session in the log alone, so that nothing holds up the logout; with the log off (Debug
 // 0, the default) on standard error, which the desktop keeps.
 TEST_F(ShellTest, ASaveOntoAFullDiskIsToldToTheUserAndTheLog) {
-    CapturedDiagnostics diagnostics; // what would reach the log
+    CapturedDiagnostics diagnostics(CapturedDiagnostics::kLogFails); // what would reach the log, were it on
     PadPast(Profile(), 64 << 10);
     const std::string said = "qvauth: The settings could not be saved to \"" + Profile() + "\"";
     for (const char* how : {"exit", "logout"}) {

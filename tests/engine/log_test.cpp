@@ -1,14 +1,39 @@
 #include "engine_fixture.h"
 
+#include "captured_stderr.h"
 #include "child_process.h"
+#include "full_disk.h"
+#include "profile.h"
+#include "settings_save.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
+#include <functional>
 #include <linux/capability.h>
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+
+namespace {
+// A watcher in a shared folder: it runs once, right after the name it watches was moved away (a trace or a
+// log moving to its backup), before the program goes on. Unarmed, a rename is the C library's.
+std::string g_watchedName;
+std::function<void()> g_onRenamed;
+} // namespace
+
+extern "C" int rename(const char* from, const char* to) {
+    using Rename = int (*)(const char*, const char*);
+    static const Rename real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    const int rc = real(from, to);
+    if (rc == 0 && g_onRenamed && g_watchedName == from) {
+        std::function<void()> watcher = std::move(g_onRenamed);
+        g_onRenamed = nullptr;
+        watcher();
+    }
+    return rc;
+}
 
 namespace {
 using enginetest::EngineTest;
@@ -36,19 +61,28 @@ class Log : public EngineTest {
         bool seam; // the file is the test's own, and the program is told it is another user's
     };
     std::vector<Planted> PlantForeignFiles(const std::string& name) {
+        std::vector<Planted> planted = ForeignPlaces(name);
+        for (const Planted& p : planted)
+            Plant(p);
+        return planted;
+    }
+
+    // Where the files of PlantForeignFiles go, not made yet.
+    std::vector<Planted> ForeignPlaces(const std::string& name) {
         const std::string shared = m_dir + "/shared";
         ::mkdir(shared.c_str(), 0777);
         EXPECT_EQ(::chmod(shared.c_str(), 01777), 0);
-        std::vector<Planted> planted = {{shared + "/seam-" + name, true}};
-        if (::geteuid() == 0) planted.push_back({shared + "/chown-" + name, false});
-        for (const Planted& p : planted) {
-            std::ofstream(p.path) << kForeignText;
-            EXPECT_EQ(::chmod(p.path.c_str(), 0666), 0);
-            if (!p.seam) {
-                EXPECT_EQ(::chown(p.path.c_str(), kOtherUser, kOtherUser), 0);
-            }
+        std::vector<Planted> places = {{shared + "/seam-" + name, true}};
+        if (::geteuid() == 0) places.push_back({shared + "/chown-" + name, false});
+        return places;
+    }
+
+    static void Plant(const Planted& p) {
+        std::ofstream(p.path) << kForeignText;
+        EXPECT_EQ(::chmod(p.path.c_str(), 0666), 0);
+        if (!p.seam) {
+            EXPECT_EQ(::chown(p.path.c_str(), kOtherUser, kOtherUser), 0);
         }
-        return planted;
     }
 
     // In a child that stands for the program: the planted file is seen as another user's.
@@ -440,6 +474,220 @@ TEST_F(SessionTrace, ATraceThatCannotBeOpenedIsSaidOnStandardError) {
     EXPECT_EQ(FileText(errors), "qvauth: the trace file \"" + path +
                                     "\" cannot be opened: Permission denied; the session is not traced.\n");
     EXPECT_FALSE(Exists(path));
+}
+
+// A log that cannot be made (a folder the user may not write) is said once on standard error when logging
+// is wanted, as a trace that cannot be made is; each line tries again.
+TEST_F(Log, ALogThatCannotBeMadeIsSaidOnceWhenLoggingIsWanted) {
+    const std::string folder = m_dir + "/readonly";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0555), 0);
+    const std::string path = folder + "/Tov.Log";
+    const std::string errors = m_dir + "/stderr.txt";
+    for (int level : {0, 1, 3}) {
+        SCOPED_TRACE(level);
+        const int rc = RunInChild(
+            [&] {
+                if (!std::freopen(errors.c_str(), "w", stderr)) return 10;
+                if (!DropFileAccessOverride()) return 20;
+                g_debugLevel = level;
+                std::snprintf(g_logPath, sizeof g_logPath, "%s", path.c_str());
+                g_logReopen = 1;
+                for (int i = 0; i < 3; ++i) {
+                    LogText("a line");
+                    WriteLogLine("a direct line");
+                }
+                return g_logFile ? 11 : 0;
+            },
+            std::chrono::seconds(30));
+        if (rc == 20) GTEST_SKIP() << "the capabilities that pass permission bits could not be dropped";
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(FileText(errors), level == 0
+                                        ? ""
+                                        : "qvauth: the log file \"" + path +
+                                              "\" cannot be opened: Permission denied; nothing is logged.\n");
+        EXPECT_FALSE(Exists(path));
+    }
+}
+
+// A save that fails with no one to tell (an end signal, the end of the desktop session) is said on standard
+// error unless its line is in the log file: not at level 0, nor when the log refused its path, nor when the
+// log cannot write on the disk that the save found full.
+TEST_F(Log, ASaveFailureThatTheLogDidNotTakeIsSaidOnStandardError) {
+    enum class LogState { kTakes, kOff, kRefused, kFull };
+    struct Case {
+        const char* name;
+        LogState log;
+    } cases[] = {{"takes", LogState::kTakes},
+                 {"off", LogState::kOff},
+                 {"refused", LogState::kRefused},
+                 {"full", LogState::kFull}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = m_dir + "/" + c.name;
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const std::string profile = folder + "/qvauth.ini";
+        std::ofstream(profile) << "[S]\nA=1\n[Pad]\np=" << std::string(8000, 'x') << "\n";
+        if (g_logFile) std::fclose(g_logFile);
+        g_logFile = nullptr;
+        const std::string log = folder + "/Tov.Log";
+        std::snprintf(g_logPath, sizeof g_logPath, "%s", log.c_str());
+        g_logReopen = 1;
+        g_debugLevel = c.log == LogState::kOff ? 0 : 1;
+        if (c.log == LogState::kRefused) {
+            ASSERT_EQ(::mkdir(log.c_str(), 0700), 0);
+        }
+        // Past the size that the disk takes: the log can add nothing.
+        if (c.log == LogState::kFull) std::ofstream(log) << std::string(5000, 'l') << "\n";
+        CapturedStandardError standardError;
+        {
+            FullDisk full(4096);
+            SettingsSaveScope save;
+            EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "2", profile.c_str()));
+            EXPECT_FALSE(EndSaveWithoutUser(save));
+        }
+        const std::string logSaid =
+            c.log == LogState::kRefused
+                ? "qvauth: the log file \"" + log + "\" is not a regular file; logging is off.\n"
+            : c.log == LogState::kFull
+                ? "qvauth: writing the log file \"" + log + "\" failed: " + std::strerror(EFBIG) +
+                      "; the log is incomplete.\n"
+                : "";
+        const std::string saveSaid =
+            "qvauth: The settings could not be saved to \"" + profile + "\": " + std::strerror(EFBIG) + ".\n";
+        EXPECT_EQ(standardError.Text(), c.log == LogState::kTakes ? "" : logSaid + saveSaid);
+        if (c.log == LogState::kTakes || c.log == LogState::kFull) {
+            EXPECT_EQ(ReadLog().find("could not be written") != std::string::npos, c.log == LogState::kTakes);
+        }
+    }
+}
+
+// Trace and log writes that fail once the file is open (a full disk, a file-size limit) are said once for
+// the file, with why. The roll-over counts what the file took, so a file that cannot grow is not moved to
+// its backup, replacing the last one; and when there is room again, the file goes on.
+TEST_F(SessionTrace, AWriteThatFailsIsSaidOnceAndTheRollOverCountsWhatWasWritten) {
+    g_logMaxSize = 20000;
+    const std::string record(40, '\xC1');
+    // The trace first: its failure goes into the log, which the second case fills.
+    for (bool trace : {true, false}) {
+        SCOPED_TRACE(trace ? "trace" : "log");
+        const std::string path = trace ? m_dir + "/session.trc" : std::string(g_logPath);
+        const std::string backup = m_dir + (trace ? "/session.Old" : "/Tov.Old");
+        if (trace) {
+            ASSERT_TRUE(OpenSessionTrace(&m_conn, path.c_str()));
+        }
+        auto write = [&](const std::string& bytes) {
+            if (trace)
+                TraceConnData(&m_conn, bytes.data(), static_cast<int>(bytes.size()), "[VLToEm]");
+            else
+                WriteLogLine(bytes.c_str());
+        };
+        write("\xC1\xC2");
+        CapturedStandardError standardError;
+        {
+            FullDisk full(4096);
+            for (int i = 0; i < 300; ++i)
+                write(trace ? record : "line " + std::to_string(i) + " " + std::string(100, 'x'));
+        }
+        write(trace ? std::string("\xC5\xD5\xC4") : std::string("room again"));
+        if (trace) CloseSessionTrace(&m_conn);
+        const std::string what = trace ? "trace" : "log";
+        EXPECT_EQ(standardError.Text(), "qvauth: writing the " + what + " file \"" + path + "\" failed: " +
+                                            std::strerror(EFBIG) + "; the " + what + " is incomplete.\n");
+        EXPECT_FALSE(Exists(backup)) << "rolled over at what was offered";
+        const std::string text = FileText(path);
+        EXPECT_NE(text.find(trace ? "|END|\n" : ":room again\n"), std::string::npos) << "the file stopped";
+        if (trace) {
+            const std::string log = ReadLog();
+            const std::string said = "Writing the trace file \"" + path +
+                                     "\" failed: " + std::strerror(EFBIG) + "; the trace is incomplete.";
+            EXPECT_NE(log.find(said), std::string::npos) << log;
+            EXPECT_EQ(log.find(said), log.rfind(said)) << "said more than once";
+        }
+    }
+}
+
+// A file with another name (a hard link) is refused as a planted one is: the other name, a file of the
+// user's, is neither emptied nor given the session.
+TEST_F(SessionTrace, AFileWithAnotherNameIsRefusedAndTheOtherNameLeftAsItWas) {
+    const std::string victim = m_dir + "/letter.txt";
+    std::ofstream(victim) << "Dear all,\n";
+    const std::string trace = m_dir + "/session.trc";
+    ASSERT_EQ(::link(victim.c_str(), trace.c_str()), 0);
+    {
+        CapturedStandardError standardError;
+        EXPECT_FALSE(OpenSessionTrace(&m_conn, trace.c_str()));
+        EXPECT_FALSE(m_conn.sessionTraceOn || m_conn.sessionTrace);
+        TraceConnData(&m_conn, "\xC1", 1, "[em2vl]");
+        EXPECT_EQ(standardError.Text(),
+                  "qvauth: the trace file \"" + trace +
+                      "\" has another name (a hard link); the session is not traced.\n");
+    }
+    EXPECT_NE(ReadLog().find("The trace file \"" + trace + "\" has another name (a hard link)"),
+              std::string::npos);
+    const std::string log = m_dir + "/Linked.Log";
+    ASSERT_EQ(::link(victim.c_str(), log.c_str()), 0);
+    {
+        CapturedStandardError standardError;
+        if (g_logFile) std::fclose(g_logFile);
+        g_logFile = nullptr;
+        std::snprintf(g_logPath, sizeof g_logPath, "%s", log.c_str());
+        g_logReopen = 1;
+        for (int i = 0; i < 3; ++i)
+            WriteLogLine("password typed");
+        EXPECT_EQ(g_logFile, nullptr);
+        EXPECT_EQ(standardError.Text(),
+                  "qvauth: the log file \"" + log + "\" has another name (a hard link); logging is off.\n");
+    }
+    EXPECT_EQ(FileText(victim), "Dear all,\n");
+}
+
+// The moment a trace or the log rolls over, its name is free: in a shared folder a watcher can make it
+// then, to read the rest of the session. The file that is reopened is checked as the first one was.
+TEST_F(SessionTrace, ANamePlantedAtTheRollOverIsRefused) {
+    const std::string record(40, '\xC1');
+    const std::string errors = m_dir + "/stderr.txt";
+    for (bool trace : {true, false}) {
+        for (const Planted& planted : ForeignPlaces(trace ? "session.trc" : "Tov.Log")) {
+            SCOPED_TRACE(planted.path);
+            const int rc = RunInChild(
+                [&] {
+                    if (!std::freopen(errors.c_str(), "w", stderr)) return 10;
+                    g_logMaxSize = 1000;
+                    if (trace && !OpenSessionTrace(&m_conn, planted.path.c_str())) return 11;
+                    if (!trace) {
+                        if (g_logFile) std::fclose(g_logFile);
+                        g_logFile = nullptr;
+                        std::snprintf(g_logPath, sizeof g_logPath, "%s", planted.path.c_str());
+                        g_logReopen = 1;
+                    }
+                    g_watchedName = planted.path;
+                    g_onRenamed = [&] {
+                        Plant(planted);
+                        SeeAnotherUsersFile(planted);
+                    };
+                    for (int i = 0; i < 50; ++i) {
+                        if (trace)
+                            TraceConnData(&m_conn, record.data(), static_cast<int>(record.size()),
+                                          "[VLToEm]");
+                        else
+                            WriteLogLine(("typed text " + std::to_string(i)).c_str());
+                    }
+                    if (g_onRenamed) return 12; // no roll-over
+                    const bool off = trace ? !m_conn.sessionTrace && !m_conn.sessionTraceOn : !g_logFile;
+                    return off ? 0 : 13;
+                },
+                std::chrono::seconds(30));
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(FileText(errors), trace ? "qvauth: the trace file \"" + planted.path +
+                                                    "\" belongs to another user; the session is not traced.\n"
+                                              : "qvauth: the log file \"" + planted.path +
+                                                    "\" belongs to another user; logging is off.\n");
+            ExpectUntouched(planted);
+            const std::string backup = planted.path.substr(0, planted.path.rfind('.')) + ".Old";
+            EXPECT_NE(FileText(backup).find(" exceeded max size of 1000; closing.\n"), std::string::npos)
+                << "the first file is not in the backup";
+        }
+    }
 }
 
 // A host that streams screens must not fill the disk: past the log's bound the trace moves to its backup

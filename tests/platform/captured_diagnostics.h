@@ -1,4 +1,5 @@
-// Keeps what the platform layer reports while a test runs.
+// Keeps what the platform layer reports while a test runs. It stands for a log that takes every line, or,
+// made with kLogFails, for one that takes none (off, refused, or failing to write).
 #pragma once
 
 #include "diagnostics.h"
@@ -8,9 +9,14 @@
 
 class CapturedDiagnostics {
   public:
-    CapturedDiagnostics() {
+    enum Log { kLogTakes, kLogFails };
+    explicit CapturedDiagnostics(Log log = kLogTakes) {
         Texts().clear();
-        SetDiagnosticHook([](const char* text) { Texts().push_back(text); });
+        LogTakes() = log == kLogTakes;
+        SetDiagnosticHook([](const char* text) {
+            Texts().push_back(text);
+            return LogTakes();
+        });
     }
     ~CapturedDiagnostics() { SetDiagnosticHook(nullptr); }
     CapturedDiagnostics(const CapturedDiagnostics&) = delete;
@@ -27,5 +33,9 @@ class CapturedDiagnostics {
     static std::vector<std::string>& Texts() {
         static std::vector<std::string> texts;
         return texts;
+    }
+    static bool& LogTakes() {
+        static bool takes = true;
+        return takes;
     }
 };

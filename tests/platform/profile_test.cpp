@@ -23,6 +23,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <string>
@@ -891,22 +892,32 @@ TEST_F(Profile, AFileSystemWithoutLocksTakesTheWritesWithoutThem) {
 }
 
 // A save that fails with no one to tell (an end signal, the end of the desktop session) says why in the
-// log; with the log off, on standard error, also for a fault the user was told of before.
-TEST_F(Profile, ASaveWithNoOneToTellSaysItsFailureOnStandardErrorWhenTheLogIsOff) {
+// log; unless the log file took the line, on standard error, also for a fault the user was told of before.
+TEST_F(Profile, ASaveWithNoOneToTellSaysItsFailureOnStandardErrorUnlessTheLogTookIt) {
     const std::string text = "[S]\nA=1\n[Pad]\np=" + std::string(8000, 'x') + "\n";
     WriteText(text);
     const std::string fullDisk =
         "qvauth: The settings could not be saved to \"" + m_file + "\": " + std::strerror(EFBIG) + ".\n";
-    for (bool logOn : {false, true}) {
-        SCOPED_TRACE(logOn ? "log on" : "log off");
+    enum class Log { kNone, kFails, kTakes };
+    for (Log log : {Log::kNone, Log::kFails, Log::kTakes}) {
+        SCOPED_TRACE(log == Log::kNone    ? "no log"
+                     : log == Log::kFails ? "the log fails"
+                                          : "the log takes it");
+        std::optional<CapturedDiagnostics> diagnostics;
+        if (log != Log::kNone)
+            diagnostics.emplace(log == Log::kTakes ? CapturedDiagnostics::kLogTakes
+                                                   : CapturedDiagnostics::kLogFails);
         CapturedStandardError standardError;
         {
             FullDisk full(4096);
             SettingsSaveScope save;
             EXPECT_TRUE(WritePrivateProfileStringA("S", "A", "2", m_file.c_str()));
-            EXPECT_FALSE(EndSaveWithoutUser(save, logOn));
+            EXPECT_FALSE(EndSaveWithoutUser(save));
         }
-        EXPECT_EQ(standardError.Text(), logOn ? "" : fullDisk);
+        EXPECT_EQ(standardError.Text(), log == Log::kTakes ? "" : fullDisk);
+        if (diagnostics) {
+            EXPECT_TRUE(diagnostics->Holds("could not be written"));
+        }
     }
     // A read-only profile, told of in a box at a save before.
     ASSERT_EQ(::chmod(m_file.c_str(), 0444), 0);
@@ -920,7 +931,7 @@ TEST_F(Profile, ASaveWithNoOneToTellSaysItsFailureOnStandardErrorWhenTheLogIsOff
     {
         SettingsSaveScope save;
         EXPECT_FALSE(WritePrivateProfileStringA("S", "A", "4", m_file.c_str()));
-        EXPECT_FALSE(EndSaveWithoutUser(save, false));
+        EXPECT_FALSE(EndSaveWithoutUser(save));
         EXPECT_EQ(save.FailureText(), "") << "told before";
     }
     EXPECT_EQ(standardError.Text(),

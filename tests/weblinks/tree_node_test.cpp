@@ -256,8 +256,9 @@ TEST_F(LinkProfile, ReadingTheSectionOnceFindsWhatKeyLookupsFind) {
 }
 
 std::vector<std::string> g_diagnostics;
-void record_diagnostic(const char* text) {
+bool record_diagnostic(const char* text) {
     g_diagnostics.push_back(text);
+    return true;
 }
 
 TEST_F(LinkProfile, SaveAndLoadKeepTheSameLimit) {
