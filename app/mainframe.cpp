@@ -772,7 +772,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     {
         // One save, one replacement of the profile: a profile lock that another copy keeps delays the close
         // once, and a crash leaves the old settings or the new ones. At the end of the desktop session no
-        // box may hold up the logout: the log says that the save failed, standard error when it is off.
+        // box may hold up the logout: the log says that the save failed, standard error when the log did not
+        // take the line.
         SettingsSaveScope save;
         SaveBarState();
 
