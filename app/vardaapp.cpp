@@ -57,6 +57,16 @@ QString find_help_page() {
         if (QFileInfo::exists(candidate)) return QFileInfo(candidate).canonicalFilePath();
     return QString();
 }
+
+// A save that waits for another copy's lock holds the window up to a minute: the user is shown why.
+void show_lock_wait(bool waiting) {
+    if (!qApp || QThread::currentThread() != qApp->thread()) return;
+    if (waiting)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    if (CMainFrame* frame = theApp.MainFrame()) frame->ShowSettingsWait(waiting);
+}
 } // namespace
 
 void CQVAuthCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL isLast) {
@@ -121,6 +131,7 @@ BOOL CVardaApp::InitInstance() {
     m_endRequested = false;
     m_endSessionRetries = 0;
     m_endContext = std::make_unique<QObject>();
+    SetLockWaitNotice(show_lock_wait);
     // From the first step on, an end signal is remembered; it is acted on once start-up is done.
     InstallSessionEndHandlers([this] { EndSession(); });
     const BOOL started = StartUp();
