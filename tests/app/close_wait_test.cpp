@@ -1,4 +1,5 @@
-// The close behind another copy that keeps the profile's lock: what the user sees during the wait.
+// The close behind another copy that keeps the profile's lock: what the user sees during the wait, and the
+// end of the desktop session behind it.
 #include "shell_fixture.h"
 
 #include "captured_diagnostics.h"
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSessionManager>
 
 #include <string>
 
@@ -123,6 +125,29 @@ TEST_F(ShellTest, ACloseThatWaitsForAnotherCopySaysSoWithNoMenuOverIt) {
         EXPECT_FALSE(after.busyCursor);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
+}
+
+// The end of the desktop session (the session manager's request for the data) while another copy keeps
+// writing the profile: the close waits for no lock, as at an end signal, so the logout is answered at once.
+// Waited for, the close would have got the lock when the copy was done and said nothing.
+TEST_F(ShellTest, TheEndOfTheDesktopSessionWaitsForNoLock) {
+    ASSERT_TRUE(Start());
+    QPointer<CMainFrame> frame = Frame();
+    auto* manager = qApp->findChild<QSessionManager*>();
+    ASSERT_TRUE(manager);
+    SeenWaits waits;
+    {
+        // Half a minute of writes.
+        RewritingCopy writer(profile_folder(Profile()), Profile(), read_text(Profile()), 300);
+        CapturedDiagnostics diagnostics;
+        emit qApp->commitDataRequest(*manager);
+        ASSERT_TRUE(WaitUntil([&] { return frame.isNull(); })) << "the frame closed";
+        theApp.m_pMainWnd = nullptr;
+        theApp.ExitInstance();
+        EXPECT_EQ(diagnostics.Count("is written without its lock"), 1);
+    }
+    EXPECT_TRUE(SeenWaits::Seen().empty()) << "a save waited";
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace
