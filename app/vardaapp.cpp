@@ -101,7 +101,16 @@ CVardaApp::CVardaApp() {
     InstallOptionCommands(this);
 }
 
-CVardaApp::~CVardaApp() = default;
+CVardaApp::~CVardaApp() {
+    // A run that ends in exit() (Qt's X connection ends the program so when its display goes away) leaves
+    // its windows and objects to the end of the process: this destructor then runs after Qt's own statics
+    // are gone, and deleting a window there crashes. A run that returns has let them go in ExitInstance.
+    (void)m_dlgSplash.release();
+    (void)m_classServer.release();
+    (void)m_endContext.release();
+    (void)m_pScreenFont.release();
+    (void)m_pSpecialFont.release();
+}
 
 void CVardaApp::ReadLogPathSetting() {
     std::snprintf(g_logPath, sizeof g_logPath, "%s", DefaultLogPath().c_str());
@@ -267,6 +276,8 @@ int CVardaApp::ExitInstance() {
     delete g_pWaitingWnd;
     g_pWaitingWnd = nullptr;
     m_classServer.reset();
+    m_pScreenFont.reset();
+    m_pSpecialFont.reset();
     // The run is over: a signal that came during it, and the end's own state, do not reach the next run.
     m_endContext.reset();
     if (m_endRequested) SetMessageBoxHook(std::move(m_boxesBeforeEnd));

@@ -1,5 +1,5 @@
-// The close behind another copy that keeps the profile's lock: what the user sees during the wait, and the
-// end of the desktop session behind it.
+// The close behind another copy that keeps the profile's lock: what the user sees during the wait, the end
+// of the desktop session during it, and an exit that comes from within the run (the display went away).
 #include "shell_fixture.h"
 
 #include "captured_diagnostics.h"
@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QSessionManager>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -148,6 +149,20 @@ TEST_F(ShellTest, TheEndOfTheDesktopSessionWaitsForNoLock) {
     }
     EXPECT_TRUE(SeenWaits::Seen().empty()) << "a save waited";
     EXPECT_TRUE(boxes.empty());
+}
+
+// Qt ends the program with exit(1) from within the run when the X server goes away. The application
+// object's destructor then runs after Qt's own statics are gone: it deletes no window (the splash has
+// been shown, so it has a window of the platform's), and the program ends with that status, not a crash.
+TEST_F(ShellTest, AnExitFromWithinTheRunEndsWithoutACrash) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SetProfile("Display", "SplashScreen", nullptr);
+    EXPECT_EXIT(
+        {
+            if (Start()) ProcessEventsFor(50);
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(1), "");
 }
 
 } // namespace
