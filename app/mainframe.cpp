@@ -30,6 +30,7 @@
 #include <QDropEvent>
 #include <QHelpEvent>
 #include <QKeySequence>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -54,6 +55,8 @@ constexpr int kIdleUpdateMs = 250;
 constexpr UINT kMenuBarId = 0xE8FF;
 constexpr COLORREF kToolbarMask = 0xFF00FF;
 constexpr int kWideToolTipChars = 39;
+const char* const kSettingsWaitText =
+    "Waiting for another copy of the program to finish writing the settings...";
 
 struct PaneTermTypeEntry {
     int termType;
@@ -768,6 +771,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     m_closing = true;
+    // A menu still open (a window manager's close while it shows) would stay over the frame while a save
+    // waits for another copy.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (popup == QApplication::activePopupWidget()) break;
+    }
     theApp.BeginCloseSaves();
     {
         // One save, one replacement of the profile: a profile lock that another copy keeps delays the close
@@ -802,6 +811,16 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     m_closed = true;
     event->accept();
+}
+
+void CMainFrame::ShowSettingsWait(bool waiting) {
+    if (!m_wndStatusBar) return;
+    if (waiting)
+        m_wndStatusBar->showMessage(QString::fromLatin1(kSettingsWaitText));
+    else
+        m_wndStatusBar->clearMessage();
+    // Also what a menu that closed just before left on the screen.
+    if (isVisible()) repaint();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

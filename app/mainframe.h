@@ -73,6 +73,9 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
     // The Window menu, and the refill of its list of open windows that its opening runs.
     QMenu* WindowMenu() const { return m_windowMenu; }
     void UpdateWindowList();
+    // A save waits for another copy's lock (true) or is done waiting (false): the status bar says so, and the
+    // window is painted at once, as the wait holds up its event loop.
+    void ShowSettingsWait(bool waiting);
 
     int m_currentMacro = -1;
     int m_macroBarWanted = 1;

@@ -10,6 +10,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -19,6 +20,8 @@ namespace {
 std::function<void()> g_endSession;
 int g_signalPipe[2] = {-1, -1};
 volatile sig_atomic_t g_signalled = 0;
+// The desktop session ends (the session manager asked for the data): read by a lock wait on any thread.
+std::atomic<bool> g_desktopSessionEnds{false};
 bool g_handlersInstalled = false;
 
 // Only a write and a flag are safe in a signal handler; the GUI thread reads the byte and does the work.
@@ -41,6 +44,11 @@ void drain_pipe() {
 
 void end_session() {
     if (g_endSession) g_endSession();
+}
+
+// A lock wait holds up the end of the program, which is due within seconds of a signal and of a logout.
+bool lock_wait_ends() {
+    return g_signalled != 0 || g_desktopSessionEnds.load();
 }
 
 // The answer that changes nothing: No to a question, otherwise the box's own escape, else a plain close.
@@ -81,7 +89,7 @@ void CatchSessionEndSignals() {
     }
     // A save that waits for another copy's lock goes on at once when the program is to end: the end
     // comes within seconds, not after the wait.
-    SetLockWaitEnd(SessionEndSignalled);
+    SetLockWaitEnd(lock_wait_ends);
     struct sigaction action {};
     action.sa_handler = on_end_signal;
     sigemptyset(&action.sa_mask);
@@ -104,6 +112,7 @@ bool SessionEndSignalled() {
 void ResetSessionEndSignal() {
     drain_pipe();
     g_signalled = 0;
+    g_desktopSessionEnds = false;
 }
 
 void InstallSessionEndHandlers(std::function<void()> endSession) {
@@ -118,7 +127,10 @@ void InstallSessionEndHandlers(std::function<void()> endSession) {
         end_session();
     });
     // The logout: the settings are saved now, and nothing may ask the user.
-    QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager&) { end_session(); });
+    QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager&) {
+        g_desktopSessionEnds = true;
+        end_session();
+    });
 }
 
 void DismissModalWindows() {

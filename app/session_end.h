@@ -13,11 +13,13 @@ class QObject;
 void CatchSessionEndSignals();
 // Whether an end signal came since the last ResetSessionEndSignal.
 bool SessionEndSignalled();
-// Forgets a signal that came (its byte in the pipe too), for the next run in the same process.
+// Forgets a signal that came (its byte in the pipe too) and an end of the desktop session, for the next run
+// in the same process.
 void ResetSessionEndSignal();
 
 // Routes the end signals (through the pipe read on the GUI thread) and the session manager's quit request
-// to endSession. Installed once; a later call replaces the function.
+// to endSession; from either on, a wait for another copy's lock ends at once. Installed once; a later call
+// replaces the function.
 void InstallSessionEndHandlers(std::function<void()> endSession);
 
 // Ends what waits for the user: open dialogs and message boxes are dismissed (a question answered No),

@@ -59,6 +59,16 @@ QString find_help_page() {
         if (QFileInfo::exists(candidate)) return QFileInfo(candidate).canonicalFilePath();
     return QString();
 }
+
+// A save that waits for another copy's lock holds the window up to a minute: the user is shown why.
+void show_lock_wait(bool waiting) {
+    if (!qApp || QThread::currentThread() != qApp->thread()) return;
+    if (waiting)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    if (CMainFrame* frame = theApp.MainFrame()) frame->ShowSettingsWait(waiting);
+}
 } // namespace
 
 void CQVAuthCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL isLast) {
@@ -93,7 +103,16 @@ CVardaApp::CVardaApp() {
     InstallOptionCommands(this);
 }
 
-CVardaApp::~CVardaApp() = default;
+CVardaApp::~CVardaApp() {
+    // A run that ends in exit() (Qt's X connection ends the program so when its display goes away) leaves
+    // its windows and objects to the end of the process: this destructor then runs after Qt's own statics
+    // are gone, and deleting a window there crashes. A run that returns has let them go in ExitInstance.
+    (void)m_dlgSplash.release();
+    (void)m_classServer.release();
+    (void)m_endContext.release();
+    (void)m_pScreenFont.release();
+    (void)m_pSpecialFont.release();
+}
 
 void CVardaApp::ReadLogPathSetting() {
     std::snprintf(g_logPath, sizeof g_logPath, "%s", DefaultLogPath().c_str());
@@ -123,6 +142,7 @@ BOOL CVardaApp::InitInstance() {
     m_endRequested = false;
     m_endSessionRetries = 0;
     m_endContext = std::make_unique<QObject>();
+    SetLockWaitNotice(show_lock_wait);
     // From the first step on, an end signal is remembered; it is acted on once start-up is done.
     InstallSessionEndHandlers([this] { EndSession(); });
     const BOOL started = StartUp();
@@ -272,6 +292,8 @@ int CVardaApp::ExitInstance() {
     delete g_pWaitingWnd;
     g_pWaitingWnd = nullptr;
     m_classServer.reset();
+    m_pScreenFont.reset();
+    m_pSpecialFont.reset();
     // The run is over: a signal that came during it, and the end's own state, do not reach the next run.
     m_endContext.reset();
     if (m_endRequested) SetMessageBoxHook(std::move(m_boxesBeforeEnd));

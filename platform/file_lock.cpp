@@ -44,6 +44,28 @@ struct CloseWaits {
 thread_local CloseWaits t_close;
 
 std::atomic<bool (*)()> g_waitEnds{nullptr};
+std::atomic<LockWaitNotice> g_waitNotice{nullptr};
+
+// The wait of one write, told once when it begins and once when it is over, however it ends.
+class WaitShown {
+  public:
+    WaitShown() = default;
+    WaitShown(const WaitShown&) = delete;
+    WaitShown& operator=(const WaitShown&) = delete;
+    ~WaitShown() {
+        if (m_notice) m_notice(false);
+    }
+    void Begin() {
+        if (m_begun) return;
+        m_begun = true;
+        m_notice = g_waitNotice.load();
+        if (m_notice) m_notice(true);
+    }
+
+  private:
+    bool m_begun = false;
+    LockWaitNotice m_notice = nullptr;
+};
 
 bool wait_ends() {
     bool (*waitEnds)() = g_waitEnds.load();
@@ -118,6 +140,10 @@ void SetLockWaitEnd(bool (*waitEnds)()) {
     g_waitEnds = waitEnds;
 }
 
+LockWaitNotice SetLockWaitNotice(LockWaitNotice notice) {
+    return g_waitNotice.exchange(notice);
+}
+
 FolderWriteLock::FolderWriteLock(const std::string& fileName, bool create, const char* what) {
     std::string target;
     if (!ResolveFileLinks(fileName, &target)) target = fileName;
@@ -143,6 +169,7 @@ FolderWriteLock::FolderWriteLock(const std::string& fileName, bool create, const
     auto deadline = std::min(limit, start + std::chrono::seconds(kFileLockWaitSeconds));
     struct stat last {};
     bool seen = ::stat(target.c_str(), &last) == 0;
+    WaitShown shown;
     while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EINTR) continue;
@@ -176,6 +203,7 @@ FolderWriteLock::FolderWriteLock(const std::string& fileName, bool create, const
                              error == EWOULDBLOCK ? "another copy holds it" : std::strerror(error));
             return;
         }
+        shown.Begin();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (closing) t_close.waited += Clock::now() - start;

@@ -34,6 +34,12 @@ class LockWaitBudget {
 // write waits. Null: nothing ends a wait early.
 void SetLockWaitEnd(bool (*waitEnds)());
 
+// Told on the waiting thread when a write begins to wait for a lock that another copy keeps (true) and when
+// that wait is over (false), so that the program can say why it does not answer meanwhile. Returns the
+// notice it replaces; null: nobody is told.
+using LockWaitNotice = void (*)(bool waiting);
+LockWaitNotice SetLockWaitNotice(LockWaitNotice notice);
+
 class FolderWriteLock {
   public:
     // With create false a missing folder is not made: exists() is false then, and nothing is locked.

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -721,6 +722,46 @@ TEST_F(Profile, TheCloseBudgetCountsAWaitThatGotTheLock) {
     }
     EXPECT_EQ(diagnostics.Count("is written without its lock"), 1)
         << "the second save waited past the close's budget";
+
+// Whoever the program has tell of a wait for another copy's lock hears of each wait twice, when it begins
+// and when it is over, however it ends: the lock came, the wait ran out, the program is to end. A write
+// that finds the lock free, or that is to go on at once, waits for nothing and tells nothing.
+TEST_F(Profile, AWaitForALockIsToldWhenItBeginsAndWhenItIsOver) {
+    const std::string folder = m_profile.Dir() + "/sub";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    static std::vector<bool> s_told;
+    static std::atomic<bool> s_ended;
+    s_ended = false;
+    SetLockWaitEnd([] { return s_ended.load(); });
+    const LockWaitNotice before = SetLockWaitNotice([](bool waiting) { s_told.push_back(waiting); });
+    enum class Other { None, WritesForASecond, KeepsTheLock, KeepsTheLockAsTheProgramEnds };
+    const struct {
+        Other other;
+        const char* name;
+        std::vector<bool> told;
+    } cases[] = {
+        {Other::None, "the lock is free", {}},
+        {Other::WritesForASecond, "the lock comes once the other copy is done", {true, false}},
+        {Other::KeepsTheLock, "the wait runs out", {true, false}},
+        {Other::KeepsTheLockAsTheProgramEnds, "the program is to end", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_told.clear();
+        s_ended = c.other == Other::KeepsTheLockAsTheProgramEnds;
+        std::unique_ptr<RewritingCopy> writer;
+        std::unique_ptr<HeldFolderLock> held;
+        if (c.other == Other::WritesForASecond)
+            writer = std::make_unique<RewritingCopy>(folder, m_file, "", 10);
+        if (c.other == Other::KeepsTheLock || c.other == Other::KeepsTheLockAsTheProgramEnds)
+            held = std::make_unique<HeldFolderLock>(folder);
+        CapturedDiagnostics diagnostics;
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "k", c.name, m_file.c_str()));
+        EXPECT_EQ(s_told, c.told);
+        EXPECT_EQ(Get("S", "k"), c.name);
+    }
+    SetLockWaitNotice(before);
+    SetLockWaitEnd(nullptr);
 }
 
 // A save scope collects its writes and replaces the file once, at its end, under one lock: reads in the
