@@ -722,6 +722,7 @@ TEST_F(Profile, TheCloseBudgetCountsAWaitThatGotTheLock) {
     }
     EXPECT_EQ(diagnostics.Count("is written without its lock"), 1)
         << "the second save waited past the close's budget";
+}
 
 // Whoever the program has tell of a wait for another copy's lock hears of each wait twice, when it begins
 // and when it is over, however it ends: the lock came, the wait ran out, the program is to end. A write
