@@ -120,13 +120,12 @@ WindowClassServer::Claim WindowClassServer::ClaimClass(const QString& className,
     const QDeadlineTimer deadline(timeoutMs);
     int error = 0;
     for (LockResult result; (result = try_lock(lock, &error)) != LockResult::Taken;) {
+        const int remainingMs = static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1));
         if (result == LockResult::NoLocks) {
             // Nothing can keep a second copy out here; a copy that listens on the socket still takes the
             // start, and a socket that refuses the connection was left by a copy that ended.
             ::close(lock);
-            if (ActivateWindowOfClass(className,
-                                      static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1))))
-                return AnotherCopy;
+            if (ActivateWindowOfClass(className, remainingMs)) return AnotherCopy;
             const QByteArray text = "the single-instance lock \"" + QFile::encodeName(name) +
                                     ".lock\" cannot be taken (" + QByteArray(std::strerror(error)) +
                                     "); a second copy of the program cannot be kept out";
@@ -136,8 +135,7 @@ WindowClassServer::Claim WindowClassServer::ClaimClass(const QString& className,
         }
         // A running copy holds the class. It listens as soon as it holds the lock; a copy that ends lets
         // the lock go, and then this one takes it.
-        if (ActivateWindowOfClass(className,
-                                  static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)))) {
+        if (ActivateWindowOfClass(className, remainingMs)) {
             ::close(lock);
             return AnotherCopy;
         }
