@@ -239,6 +239,25 @@ TEST(SingleInstance, WithoutRuntimeFolderTheSocketLivesInAPrivateFolder) {
     }
 }
 
+// A runtime folder of one case, and the socket of WC_TEST_CLASS in it, for a copy a test makes by hand.
+struct TestClassPlace {
+    QTemporaryDir dir;
+    QByteArray path = QFile::encodeName(dir.path());
+    ScopedEnv runtime{"XDG_RUNTIME_DIR", &path};
+    QByteArray name = QFile::encodeName(WindowClassServerName(QStringLiteral("WC_TEST_CLASS")));
+
+    bool usable() const {
+        return dir.isValid() && static_cast<size_t>(name.size()) < sizeof sockaddr_un::sun_path;
+    }
+    sockaddr_un address() const {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.constData(),
+                    std::min(sizeof address.sun_path - 1, static_cast<size_t>(name.size())));
+        return address;
+    }
+};
+
 // Whether this process's copy answers a start for WC_TEST_CLASS. The asking side blocks, so a helper thread
 // asks while this thread runs the event loop that answers.
 bool answers_for_test_class() {
@@ -274,17 +293,12 @@ TEST(SingleInstance, TheLockOfARunningCopyDecides) {
     constexpr int kClaimMs = 1000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir runtimeDir;
-        ASSERT_TRUE(runtimeDir.isValid());
-        const QByteArray runtimePath = QFile::encodeName(runtimeDir.path());
-        ScopedEnv runtime("XDG_RUNTIME_DIR", &runtimePath);
-        const QByteArray name = QFile::encodeName(WindowClassServerName(QStringLiteral("WC_TEST_CLASS")));
+        TestClassPlace place;
+        ASSERT_TRUE(place.usable());
+        const QByteArray& name = place.name;
+        sockaddr_un address = place.address();
 
         // The other copy, made by hand: its socket, and unless it was killed, its lock.
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        ASSERT_LT(static_cast<size_t>(name.size()), sizeof address.sun_path);
-        std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
         const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         int lock = -1, filler = -1;
@@ -344,15 +358,9 @@ TEST(SingleInstance, WhereTheFolderKeepsNoLocksTheCopyStartsAndSaysSo) {
     for (const int error : {ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL}) {
         for (const auto& c : found) {
             SCOPED_TRACE(std::string(c.what) + ", " + std::strerror(error));
-            QTemporaryDir runtimeDir;
-            ASSERT_TRUE(runtimeDir.isValid());
-            const QByteArray runtimePath = QFile::encodeName(runtimeDir.path());
-            ScopedEnv runtime("XDG_RUNTIME_DIR", &runtimePath);
-            const QByteArray name = QFile::encodeName(WindowClassServerName(QStringLiteral("WC_TEST_CLASS")));
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            ASSERT_LT(static_cast<size_t>(name.size()), sizeof address.sun_path);
-            std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+            TestClassPlace place;
+            ASSERT_TRUE(place.usable());
+            sockaddr_un address = place.address();
             const int other = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             if (c.found != Found::Nothing) {
                 ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
