@@ -158,10 +158,10 @@ TEST_F(ViewKeys, ComposedCharactersAreTypedAndRecorded) {
     // A key the map performs comes before: its character suppression must not swallow the composition.
     QTest::keyClick(view, Qt::Key_Tab);
     SetScreenCursor(slot, 80);
-    Commit(view, QString::fromUtf8("\xC3\xA9"));   // é
-    Commit(view, QStringLiteral("'"));              // the apostrophe of a US-International dead key
+    Commit(view, QString::fromUtf8("\xC3\xA9"));     // é
+    Commit(view, QStringLiteral("'"));               // the apostrophe of a US-International dead key
     Commit(view, QString::fromUtf8("\xE2\x82\xAC")); // the euro sign: beyond 255
-    Commit(view, QString::fromUtf8("\xC3\xBC"));   // ü
+    Commit(view, QString::fromUtf8("\xC3\xBC"));     // ü
     theApp.m_macroRecording = 0;
     EXPECT_EQ(Screen(view, 80, 4), "\xE9'\xFC ");
     EXPECT_EQ(Keys(4), "<" + std::to_string(TF_TAB) + ">\xE9'\xFC");
