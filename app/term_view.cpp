@@ -17,6 +17,7 @@
 #include "wnd_rec_warn.h"
 
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -57,7 +58,8 @@ CVardaView::CVardaView(QWidget* parent) : QWidget(parent) {
     m_fontGeneration = theApp.m_fontGeneration - 2;
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Dead keys and compose sequences reach the session as the input method's commits.
+    setAttribute(Qt::WA_InputMethodEnabled, true);
     m_hWnd = RegisterWindowHandle(this);
     m_timers = new WindowTimers([this](UINT id) { OnTimer(id); }, this);
 
@@ -573,6 +575,19 @@ void CVardaView::keyPressEvent(QKeyEvent* e) {
     e->accept();
 }
 
+void CVardaView::inputMethodEvent(QInputMethodEvent* e) {
+    const QString text = e->commitString();
+    if (!text.isEmpty()) {
+        // A composed character has no key press of its own that a key map took: the last key's
+        // suppression does not apply, and it is a key other than a lone Ctrl.
+        g_ctrlAlone = 0;
+        m_keyHandled = 0;
+        for (QChar c : text)
+            OnChar(c.unicode(), 1, 0);
+    }
+    e->accept();
+}
+
 void CVardaView::keyReleaseEvent(QKeyEvent* e) {
     // Held keys repeat their presses only; the release comes once.
     if (e->isAutoRepeat()) return e->accept();
@@ -652,7 +667,10 @@ void CVardaView::TypeChar(unsigned int character) {
 void CVardaView::DoTermFunc(int code) {
     m_keyHandled = 0;
     if (!m_connected || !m_pConn || !m_pConn->connected || m_gone) return;
-    bool ctrlDown = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+    // The Ctrl test keeps Ctrl+Delete from deleting; a macro that Ctrl+digit started performs its functions
+    // with that Ctrl still down, and they are not keys held with Ctrl.
+    const bool replayed = IsReplaying();
+    bool ctrlDown = !replayed && QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
     struct_func_outcome outcome;
     try {
         outcome = PerformTermFunction(m_pConn, code, ctrlDown);
@@ -674,7 +692,11 @@ void CVardaView::DoTermFunc(int code) {
     if (outcome.printScreen && g_viewPrintScreen) g_viewPrintScreen(this, false);
     if (self && outcome.playMacro && theApp.m_pMacro) theApp.m_pMacro->PlayMacro(outcome.playMacro);
     if (!self) return;
-    RecordKeystroke(0, code, false);
+    // The functions of the replay cleared it; the key that started the replay is still consumed.
+    m_keyHandled = outcome.handled ? 1 : 0;
+    // What a replay performs is the replayed macro's, not the user's: a macro key is recorded once, as its
+    // function, and replays as it ran.
+    if (!replayed) RecordKeystroke(0, code, false);
     if (!m_pConn || m_gone) return;
     if (IsTransmitFailure(outcome.sendResult)) {
         ConnectionGone();

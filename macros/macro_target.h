@@ -18,6 +18,9 @@ class CMacroTarget {
     // Types one character, 0 to 255, as the view's own character input does.
     virtual void TypeChar(unsigned int character) = 0;
 
+    // A replay is performing keystrokes in this view now (what it performs is no key of the user's).
+    bool IsReplaying() const { return m_replayFrames != nullptr; }
+
     // Replay state.
     unsigned char m_macroWaiting = 0; // the replay waits for the host's answer
     int m_macroStep = 0;              // keystrokes of the macro already replayed
