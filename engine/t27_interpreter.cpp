@@ -162,28 +162,12 @@ void t27_form_feed(t27_record& r) {
 
 // ----- storing -----
 
-// The first field start (US or GS) in positions from..end-1, or -1.
-int field_start_in(const struct_screen_buf* page, int from, int end) {
-    const char* cells = page->screen + from;
-    size_t n = static_cast<size_t>(end - from);
-    const void* us = std::memchr(cells, T27_US, n);
-    if (us) n = static_cast<size_t>(static_cast<const char*>(us) - cells);
-    const void* gs = std::memchr(cells, T27_GS, n);
-    const void* hit = gs ? gs : us;
-    return hit ? static_cast<int>(static_cast<const char*>(hit) - page->screen) : -1;
-}
-
-// The first field start from the cursor on, round the page once.
-int next_field_start(const struct_screen_buf* page, int cursor, int size) {
-    int p = field_start_in(page, cursor, size);
-    return p >= 0 ? p : field_start_in(page, 0, cursor);
-}
-
 void t27_store_character(t27_record& r, BYTE c) {
     if (r.forms) {
         BYTE at = t27_cell(r.page, r.cursor);
         if (at == T27_RS || at == T27_US || at == T27_GS) {
-            int p = next_field_start(r.page, r.cursor, r.g.size);
+            // An empty field is passed over: its closing delimiter must stay.
+            int p = t27_next_field_start(r.page, r.g.size, r.cursor);
             if (p < 0) return; // no field left on the page to take the character
             r.page->mode = t27_cell(r.page, p) == T27_US ? PAGE_FORMS_US : PAGE_FORMS_GS;
             r.cursor = t27_after(p, r.g.size);

@@ -88,7 +88,7 @@ TEST_F(Interpreter, FormsCharacterOnADelimiterGoesToTheNearestFieldRoundThePage)
          1,
          PAGE_FORMS_US},
         {"the cursor on a field start", {{0, "ab" + US + "cd" + RS}}, 2, 3, PAGE_FORMS_US},
-        {"a field start in the last cell", {{0, RS}, {1919, GS}}, 0, 0, PAGE_FORMS_GS},
+        {"a field start in the last cell", {{0, "a" + RS}, {1919, GS}}, 1, 0, PAGE_FORMS_GS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,6 +99,20 @@ TEST_F(Interpreter, FormsCharacterOnADelimiterGoesToTheNearestFieldRoundThePage)
         EXPECT_EQ(cells(c.lands, 1), "x");
         EXPECT_EQ(page(0)->mode, c.mode);
     }
+}
+
+// A character that arrives on a delimiter goes into the next field with room, as HT finds it: an empty
+// field in between keeps its closing delimiter, and the text lands in the field after it.
+TEST_F(Interpreter, FormsCharacterPassesEmptyFields) {
+    for (const std::string& empty : {US, GS}) {
+        SCOPED_TRACE(empty == US ? "empty US field" : "empty GS field");
+        host("\x0c" + US + "AB" + RS + empty + RS + US + "CD" + RS + ESC + "W" + at(3) + "XY");
+        EXPECT_EQ(row(0), padded(US + "AB" + RS + empty + RS + US + "XY" + RS));
+        EXPECT_EQ(page(0)->mode, PAGE_FORMS_US);
+    }
+    // With no field that has room the character is dropped and every delimiter stays.
+    host("\x0c" + US + RS + GS + RS + ESC + "W" + at(1) + "Z");
+    EXPECT_EQ(row(0), padded(US + RS + GS + RS));
 }
 
 TEST_F(Interpreter, FormFeedClearsFieldsOnlyInForms) {
