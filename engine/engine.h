@@ -234,6 +234,18 @@ struct struct_screen_buf {
 };
 static_assert(sizeof(struct_screen_buf) <= POOL_BLOCK_SIZE, "a page buffer must fit its pool block");
 
+// A T27 record that the telnet client delivers in cut pieces is one record to the interpreter: what it
+// keeps of the record from one piece to the next.
+struct struct_t27_carry {
+    BYTE open; // a cut piece was interpreted and the record goes on in the next part
+    BYTE forms;
+    BYTE keepReceive;
+    BYTE xmitRequest;
+    BYTE writePage;
+    BYTE returnPage;
+    short cursor;
+};
+
 struct struct_station {
     short stationId;
     short stationNumber;
@@ -250,6 +262,7 @@ struct struct_station {
     BYTE autoflipToLocal;
     BYTE altDelimiters;
     BYTE xmitWholeForm;
+    struct_t27_carry t27Carry;
 };
 
 struct struct_term_type {
@@ -507,6 +520,9 @@ extern struct_station_aux* g_stationAux;
 void em_init_page(struct_screen_buf* page);
 void init_station_aux();
 short em_from_host(int slot, struct_host_record* record);
+// A T27 record, or a cut piece of one (marked in its first byte), as the telnet client delivers them: a cut
+// piece leaves the record open, and the next part delivered goes on with it.
+short em_from_host_delivered(int slot, struct_host_record* record, bool cutPiece);
 int SetScreenSize(struct_conn* conn, int columns, int rows);
 void SetAutoflipToLocal(int station, int value);
 int SetConnScreenPointers(struct_conn* conn);

@@ -186,6 +186,7 @@ int VLInitConnection(int station, int emulation) {
     st->determinedPage = 1;
     st->recordDone = 0;
     st->recordDelivered = 0;
+    st->t27Carry = {};
     st->ibmCapabilityFlag = 1;
     st->altDelimiters = static_cast<BYTE>(g_useAlternateDelimiters ? 1 : 0);
 

@@ -162,28 +162,12 @@ void t27_form_feed(t27_record& r) {
 
 // ----- storing -----
 
-// The first field start (US or GS) in positions from..end-1, or -1.
-int field_start_in(const struct_screen_buf* page, int from, int end) {
-    const char* cells = page->screen + from;
-    size_t n = static_cast<size_t>(end - from);
-    const void* us = std::memchr(cells, T27_US, n);
-    if (us) n = static_cast<size_t>(static_cast<const char*>(us) - cells);
-    const void* gs = std::memchr(cells, T27_GS, n);
-    const void* hit = gs ? gs : us;
-    return hit ? static_cast<int>(static_cast<const char*>(hit) - page->screen) : -1;
-}
-
-// The first field start from the cursor on, round the page once.
-int next_field_start(const struct_screen_buf* page, int cursor, int size) {
-    int p = field_start_in(page, cursor, size);
-    return p >= 0 ? p : field_start_in(page, 0, cursor);
-}
-
 void t27_store_character(t27_record& r, BYTE c) {
     if (r.forms) {
         BYTE at = t27_cell(r.page, r.cursor);
         if (at == T27_RS || at == T27_US || at == T27_GS) {
-            int p = next_field_start(r.page, r.cursor, r.g.size);
+            // An empty field is passed over: its closing delimiter must stay.
+            int p = t27_next_field_start(r.page, r.g.size, r.cursor);
             if (p < 0) return; // no field left on the page to take the character
             r.page->mode = t27_cell(r.page, p) == T27_US ? PAGE_FORMS_US : PAGE_FORMS_GS;
             r.cursor = t27_after(p, r.g.size);
@@ -455,9 +439,30 @@ void end_of_record(t27_record& r) {
         em_send_input(r.slot, r.page);
 }
 
-} // namespace
+// The record goes on from the piece before: the pages and the per-record state as that piece left them.
+void resume_record(t27_record& r, const struct_t27_carry& carry) {
+    r.writePage = carry.writePage;
+    r.returnPage = carry.returnPage;
+    r.forms = carry.forms != 0;
+    r.keepReceive = carry.keepReceive != 0;
+    r.xmitRequest = carry.xmitRequest != 0;
+    r.cursor = carry.cursor >= 0 && carry.cursor < r.g.size ? carry.cursor : 0;
+}
 
-short em_from_host(int slot, struct_host_record* record) {
+void keep_record_open(const t27_record& r, struct_t27_carry* carry) {
+    carry->open = 1;
+    carry->writePage = static_cast<BYTE>(r.writePage);
+    carry->returnPage = static_cast<BYTE>(r.returnPage);
+    carry->forms = r.forms;
+    carry->keepReceive = r.keepReceive;
+    carry->xmitRequest = r.xmitRequest;
+    carry->cursor = static_cast<short>(r.cursor);
+    // The page shows where the writing stands while the rest of the record is on its way.
+    r.page->cursor = static_cast<short>(r.cursor);
+}
+
+// `carry` is the station's carry when the record comes from the host stream, else null.
+short interpret_record(int slot, struct_host_record* record, struct_t27_carry* carry, bool cutPiece) {
     struct_conn* conn = ConnForStation(slot);
     t27_record r{};
     r.slot = slot;
@@ -473,17 +478,26 @@ short em_from_host(int slot, struct_host_record* record) {
     VLToEm(static_cast<short>(slot), record->data, length);
     trace_record(conn, record, length);
 
-    r.returnPage = r.st->currentPage;
-    // In local mode only a CANDE echo arrives here; it belongs on the page the user transmitted from.
-    r.writePage = r.st->determinedPage ? r.st->determinedPage - 1 : r.st->currentPage;
+    bool resumed = carry && carry->open;
+    if (resumed) {
+        resume_record(r, *carry);
+    } else {
+        r.returnPage = r.st->currentPage;
+        // In local mode only a CANDE echo arrives here; it belongs on the page the user transmitted from.
+        r.writePage = r.st->determinedPage ? r.st->determinedPage - 1 : r.st->currentPage;
+    }
+    if (carry) carry->open = 0;
     r.page = t27_page_or_create(slot, r.writePage);
     if (!r.page) {
         record->bytesLeft = 0;
         return 0;
     }
 
-    translate_record(reinterpret_cast<BYTE*>(record->data), length);
-    if (conn->candeMode) {
+    // A piece's marker is the client's, not host data. Pieces are not CANDE-edited: the marker, a DC1,
+    // always kept them from it.
+    int first = cutPiece && length > 0 && static_cast<BYTE>(record->data[0]) == RECORD_MARK_T27_PIECE ? 1 : 0;
+    translate_record(reinterpret_cast<BYTE*>(record->data) + first, length - first);
+    if (conn->candeMode && !cutPiece) {
         cande_rewrite(r, record, &length);
         record->length = static_cast<short>(length);
     }
@@ -493,15 +507,32 @@ short em_from_host(int slot, struct_host_record* record) {
     }
 
     int shownBefore = r.st->currentPage;
-    r.page->mode = PAGE_UNFORMATTED;
-    r.cursor = t27_page_cursor(r.page, r.g.size);
+    if (!resumed) {
+        r.page->mode = PAGE_UNFORMATTED;
+        r.cursor = t27_page_cursor(r.page, r.g.size);
+    }
     r.data = reinterpret_cast<const BYTE*>(record->data);
     r.length = length;
+    r.pos = first;
     while (r.pos < r.length && !r.etxSeen)
         t27_byte(r, r.data[r.pos++]);
 
     record->bytesLeft = 0;
-    end_of_record(r);
+    if (carry && cutPiece && !r.etxSeen)
+        keep_record_open(r, carry);
+    else
+        end_of_record(r);
     if (r.st->currentPage != shownBefore) SetConnScreenPointers(conn);
     return r.etxSeen ? 1 : 0;
+}
+
+} // namespace
+
+short em_from_host(int slot, struct_host_record* record) {
+    return interpret_record(slot, record, nullptr, false);
+}
+
+short em_from_host_delivered(int slot, struct_host_record* record, bool cutPiece) {
+    struct_station* st = StationFor(slot);
+    return interpret_record(slot, record, st ? &st->t27Carry : nullptr, cutPiece);
 }

@@ -88,27 +88,32 @@ int t27_next_control(const struct_screen_buf* page, int from, int end) {
     return p < end ? p : end;
 }
 
-bool t27_next_field(struct_screen_buf* page, int size, int start, int* cursor) {
+int t27_next_field_start(const struct_screen_buf* page, int size, int start) {
     if (start < 0 || start >= size) start = 0;
     // From the start to the end of the page, then round from its top.
     auto search = [&](int from, int end) {
-        for (int p = from; (p = t27_next_control(page, p, end)) < end; ++p) {
-            BYTE c = t27_cell(page, p);
-            if (!t27_is_field_start(c)) continue;
-            int first = t27_after(p, size);
-            if (t27_is_delimiter(t27_cell(page, first))) continue;
-            if (c == T27_US) {
-                *cursor = first;
-                page->mode = PAGE_FORMS_US;
-            } else {
-                *cursor = t27_field_last_cell(page, size, first);
-                page->mode = PAGE_FORMS_GS;
-            }
-            return true;
-        }
-        return false;
+        for (int p = from; (p = t27_next_control(page, p, end)) < end; ++p)
+            if (t27_is_field_start(t27_cell(page, p)) &&
+                !t27_is_delimiter(t27_cell(page, t27_after(p, size))))
+                return p;
+        return -1;
     };
-    return search(start, size) || search(0, start);
+    int found = search(start, size);
+    return found >= 0 ? found : search(0, start);
+}
+
+bool t27_next_field(struct_screen_buf* page, int size, int start, int* cursor) {
+    int p = t27_next_field_start(page, size, start);
+    if (p < 0) return false;
+    int first = t27_after(p, size);
+    if (t27_cell(page, p) == T27_US) {
+        *cursor = first;
+        page->mode = PAGE_FORMS_US;
+    } else {
+        *cursor = t27_field_last_cell(page, size, first);
+        page->mode = PAGE_FORMS_GS;
+    }
+    return true;
 }
 
 int t27_before_next_rs(const struct_screen_buf* page, int size, int from) {

@@ -95,6 +95,10 @@ int t27_next_control(const struct_screen_buf* page, int from, int end);
 // last cell.
 int t27_field_last_cell(const struct_screen_buf* page, int size, int first);
 
+// The first US or GS from the start cell itself, wrapping once round the page, whose next cell is no
+// delimiter (an empty field is passed over); -1 when the page has none.
+int t27_next_field_start(const struct_screen_buf* page, int size, int start);
+
 // Forward search for the next field, from the start cell itself, wrapping once round the page. A US or GS
 // followed by a delimiter (an empty field) is passed over. Found: the cursor goes to the field's entry cell
 // (after a US, the last cell of a GS field) and the page mode follows the delimiter.

@@ -100,7 +100,9 @@ int deliver(TelnetCall& call, BYTE pieceMarker) {
     case TT_IBM3270: interpreted = IBM3270FromHost(call.station, rec); break;
     case TT_IBM5250: interpreted = IBM5250FromHost(call.station, rec); break;
     case TT_TD830:
-    case TT_VT100: interpreted = em_from_host(call.station, rec); break;
+    case TT_VT100:
+        interpreted = em_from_host_delivered(call.station, rec, pieceMarker == RECORD_MARK_T27_PIECE);
+        break;
     default: rec->bytesLeft = 0; break;
     }
     tb->recordLength = 0;

@@ -220,12 +220,15 @@ int goto_next_field(int station, int start) {
 namespace {
 
 // Going back from a cell, wrapping below 0, the first cell that holds one of the codes; -1 after a full
-// round without one.
-int search_back(const struct_screen_buf* page, int size, int from, bool rs) {
+// round without one. With `filled`, only a US or GS that opens a field with a cell in it counts: an empty
+// field cannot take the cursor, and the forward search from before it would pass it by.
+int search_back(const struct_screen_buf* page, int size, int from, bool rs, bool filled = false) {
     int p = from;
     for (int n = 0; n < size; ++n) {
         BYTE c = t27_cell(page, p);
-        if (t27_is_field_start(c) || (rs && c == T27_RS)) return p;
+        if (rs && c == T27_RS) return p;
+        if (t27_is_field_start(c) && !(filled && t27_is_delimiter(t27_cell(page, t27_after(p, size)))))
+            return p;
         p = p == 0 ? size - 1 : p - 1;
     }
     return -1;
@@ -257,7 +260,7 @@ void BackTab(struct_conn* conn) {
     // Out of the field the cursor is in, then to the start of the field before it.
     int end = search_back(v.page, v.g.size, cursor, true);
     if (end < 0) return;
-    int start = search_back(v.page, v.g.size, cell_before(end, v.g.size), false);
+    int start = search_back(v.page, v.g.size, cell_before(end, v.g.size), false, true);
     if (start < 0) return;
     goto_next_field(v.station, cell_before(start, v.g.size));
 }

@@ -147,6 +147,9 @@ int us_field_insert(t27_view& v, int cursor, int ch) {
     }
     int c = t27_page_cursor(page, size);
     if (t27_is_delimiter(t27_cell(page, c))) return result;
+    // The search came round to the field just left (the page's only field): shifting it would push out
+    // the character just typed.
+    if (c <= cursor && first_delimiter_from(page, size, c) > cursor) return result;
     int d = first_delimiter_from(page, size, c);
     shift_right(page, c, d);
     page->screen[c] = ' ';

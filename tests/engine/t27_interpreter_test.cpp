@@ -88,7 +88,7 @@ TEST_F(Interpreter, FormsCharacterOnADelimiterGoesToTheNearestFieldRoundThePage)
          1,
          PAGE_FORMS_US},
         {"the cursor on a field start", {{0, "ab" + US + "cd" + RS}}, 2, 3, PAGE_FORMS_US},
-        {"a field start in the last cell", {{0, RS}, {1919, GS}}, 0, 0, PAGE_FORMS_GS},
+        {"a field start in the last cell", {{0, "a" + RS}, {1919, GS}}, 1, 0, PAGE_FORMS_GS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,6 +99,20 @@ TEST_F(Interpreter, FormsCharacterOnADelimiterGoesToTheNearestFieldRoundThePage)
         EXPECT_EQ(cells(c.lands, 1), "x");
         EXPECT_EQ(page(0)->mode, c.mode);
     }
+}
+
+// A character that arrives on a delimiter goes into the next field with room, as HT finds it: an empty
+// field in between keeps its closing delimiter, and the text lands in the field after it.
+TEST_F(Interpreter, FormsCharacterPassesEmptyFields) {
+    for (const std::string& empty : {US, GS}) {
+        SCOPED_TRACE(empty == US ? "empty US field" : "empty GS field");
+        host("\x0c" + US + "AB" + RS + empty + RS + US + "CD" + RS + ESC + "W" + at(3) + "XY");
+        EXPECT_EQ(row(0), padded(US + "AB" + RS + empty + RS + US + "XY" + RS));
+        EXPECT_EQ(page(0)->mode, PAGE_FORMS_US);
+    }
+    // With no field that has room the character is dropped and every delimiter stays.
+    host("\x0c" + US + RS + GS + RS + ESC + "W" + at(1) + "Z");
+    EXPECT_EQ(row(0), padded(US + RS + GS + RS));
 }
 
 TEST_F(Interpreter, FormFeedClearsFieldsOnlyInForms) {
@@ -407,6 +421,102 @@ TEST_F(Interpreter, AlternateDelimitersBecomeFieldCodes) {
     EXPECT_EQ(cells(100, 7), RS + RS + US + US + "x" + RS + US);
     EXPECT_EQ(cells(1919, 1), RS);
     EXPECT_EQ(page(0)->cursor, 2);
+}
+
+// A record longer than the telnet client's area reaches the interpreter in pieces. It must leave the pages,
+// the modes and the messages sent exactly as the same record short enough to come whole: NUL padding,
+// which the interpreter ignores, makes it long.
+class LongRecords : public T27Station {
+  protected:
+    struct Case {
+        const char* name;
+        std::string head; // before the padding
+        std::string tail; // after it
+        bool autoflip;
+        // What the whole record gives: row 0, the page mode, receive mode, whether the record's own transmit
+        // request sends (the same as a Transmit after it), and the text a Transmit sends.
+        std::string row0;
+        int mode;
+        int receiveMode;
+        bool request;
+        std::string message;
+    };
+    struct Outcome {
+        std::string row0;
+        int mode;
+        int cursor;
+        int receiveMode;
+        std::string sentByRequest; // what the record's own transmit request sent
+        std::string transmitted;   // what a Transmit sends afterwards
+    };
+
+    // The record on the wire, IAC EOR at its end, handed to the telnet client in reads of `readSize` bytes.
+    void fromWire(const std::string& record, size_t readSize) {
+        std::string stream = record + EOR;
+        for (size_t at = 0; at < stream.size(); at += readSize) {
+            std::string read = stream.substr(at, readSize);
+            int remaining = 0;
+            while (!read.empty()) {
+                ProcessFromHost(conn, read.data(), static_cast<int>(read.size()), &remaining);
+                read = read.substr(0, static_cast<size_t>(remaining));
+            }
+        }
+    }
+
+    Outcome run(const Case& c, size_t padding, size_t readSize) {
+        for (int n = 0; n < MAX_PAGES; ++n)
+            if (page(n)) em_init_page(page(n));
+        st->currentPage = 0;
+        SetReceiveMode(slot, 1);
+        SetAutoflipToLocal(slot, c.autoflip);
+        wire();
+        fromWire(ebcdic(c.head) + std::string(padding, '\0') + ebcdic(c.tail), readSize);
+        Outcome o{row(0), current()->mode, current()->cursor, GetReceiveMode(slot), wire(), ""};
+        TransmitScreen(conn);
+        o.transmitted = wire();
+        return o;
+    }
+};
+
+TEST_F(LongRecords, PiecesOfARecordGiveWhatTheWholeRecordGives) {
+    const std::string blanks5(5, ' ');
+    const Case cases[] = {
+        {"a form written into after the padding",
+         "\x0c"
+         "Name" +
+             US + blanks5 + RS + "  " + US + blanks5 + RS + ESC + "W",
+         at(5) + "ABCDEFGH", false, padded("Name" + US + "ABCDE" + RS + "  " + US + "FGH  " + RS),
+         PAGE_FORMS_US, 1, false, "ABCDEFGH  "},
+        {"a GS field entered at its end", "\x0c" + GS + "   " + RS + ESC + "W", "xy", false,
+         padded(GS + "xy " + RS), PAGE_FORMS_GS, 1, false, "xy "},
+        {"keep receive from the first piece",
+         "\x11"
+         "abc",
+         "def", true, padded("abcdef"), PAGE_UNFORMATTED, 1, false, "abcdef"},
+        {"a transmit request from the first piece", ESC + "(" + "abc", "def", false, padded("abcdef"),
+         PAGE_UNFORMATTED, 1, true, "abcdef"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome whole = run(c, 0, 4096);
+        EXPECT_EQ(whole.row0, c.row0);
+        EXPECT_EQ(whole.mode, c.mode);
+        EXPECT_EQ(whole.receiveMode, c.receiveMode);
+        EXPECT_EQ(whole.transmitted.substr(0, c.message.size() + 2), ebcdic(c.message) + EOR);
+        EXPECT_EQ(whole.sentByRequest, c.request ? whole.transmitted : "");
+        // Padded to be cut when the area is full, at an ESC past the cut length, and into three pieces.
+        for (size_t padding : {size_t{7460}, size_t{7500}, size_t{16000}})
+            for (size_t readSize : {size_t{1000}, size_t{30000}}) {
+                SCOPED_TRACE("padding " + std::to_string(padding) + ", reads of " + std::to_string(readSize));
+                Outcome cut = run(c, padding, readSize);
+                EXPECT_EQ(cut.row0, whole.row0);
+                EXPECT_EQ(cut.mode, whole.mode);
+                EXPECT_EQ(cut.cursor, whole.cursor);
+                EXPECT_EQ(cut.receiveMode, whole.receiveMode);
+                EXPECT_EQ(cut.sentByRequest, whole.sentByRequest);
+                EXPECT_EQ(cut.transmitted, whole.transmitted);
+            }
+    }
 }
 
 TEST_F(Interpreter, IncompleteSequencesEndTheRecord) {

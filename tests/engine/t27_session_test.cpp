@@ -58,4 +58,33 @@ TEST_F(T27Session, HostWritesAFormUserTypesAndTransmits) {
     CleanupConn(conn, 0, 0);
 }
 
+// A form record too long for one piece of the telnet client, split across TCP segments: the user types into
+// its second field and the host gets the fields the form was written with.
+TEST_F(T27Session, LongFormRecordKeepsItsFields) {
+    std::string form =
+        ebcdic("\x0c"
+               "Name" +
+               US + std::string(5, ' ') + RS + "  " + US + std::string(5, ' ') + RS + ESC + "W");
+    std::string record = form + std::string(7500, '\0') + ebcdic(ESC + "\"%\x20" + "ABCDEFGH");
+    TestHost host;
+    host.negotiate().sendRecord(bytes_of(record), {3000, 7510}).expectRecord().start();
+    struct_conn* conn = nullptr;
+    ASSERT_EQ(StartNewConnection(nullptr, "127.0.0.1", TT_TD830, "S%d", host.port(), &conn, 0, 0, ""), 0)
+        << host.scriptError();
+    struct_screen_buf* page = PageBuffer(conn->slot, 0);
+    for (int i = 0; i < 200 && std::string(page->screen + 14, 3) != "FGH"; ++i) {
+        int consumed;
+        ReceiveScreen(conn, 20, &consumed);
+    }
+    ASSERT_EQ(std::string(page->screen, 20), "Name" + US + "ABCDE" + RS + "  " + US + "FGH  " + RS);
+    EXPECT_EQ(page->mode, PAGE_FORMS_US);
+    EXPECT_EQ(page->cursor, 17);
+    EnterChar(conn, 'I');
+    EXPECT_EQ(TransmitScreen(conn), 0);
+    ASSERT_TRUE(host.waitDone(Millis(5000))) << host.scriptError();
+    ASSERT_EQ(host.records().size(), 1u);
+    EXPECT_EQ(host.records()[0], bytes_of(ebcdic("ABCDEFGHI ")));
+    CleanupConn(conn, 0, 0);
+}
+
 } // namespace

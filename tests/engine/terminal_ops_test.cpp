@@ -44,6 +44,34 @@ TEST_F(TerminalOps, BackTabOnForms) {
     }
 }
 
+// An empty field (a US or GS right before a delimiter) cannot hold the cursor: Back-Tab passes over it to
+// the field before.
+TEST_F(TerminalOps, BackTabPassesEmptyFields) {
+    struct Case {
+        const char* name;
+        std::string form;
+        int from;
+        int to;
+    };
+    const Case cases[] = {
+        {"an empty US field", US + "AA" + RS + US + RS + US + "BB" + RS, 7, 1},
+        {"an empty GS field", US + "AA" + RS + GS + RS + US + "BB" + RS, 7, 1},
+        {"two empty fields", US + "AA" + RS + US + RS + GS + FS + US + "BB" + RS, 9, 1},
+        {"from the first field round to the last", US + "AA" + RS + US + RS + US + "BB" + RS, 1, 7},
+        {"from the protected area after an empty field", US + "AA" + RS + US + RS + "x" + US + "BB" + RS, 6,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        em_init_page(page(0));
+        put(0, c.form);
+        page(0)->mode = PAGE_FORMS_US;
+        page(0)->cursor = static_cast<short>(c.from);
+        BackTab(conn);
+        EXPECT_EQ(page(0)->cursor, c.to);
+    }
+}
+
 TEST_F(TerminalOps, TabAndHomeFindTheFields) {
     makeForm();
     page(0)->cursor = 12;

@@ -140,6 +140,22 @@ TEST_F(Typing, UsFieldInsertPushesTextOnward) {
     EXPECT_EQ(page(0)->cursor, 6);
 }
 
+// When the field search comes round to the field the text is leaving, there is no other field to flow
+// into: the typed character stays and the field is not shifted.
+TEST_F(Typing, UsFieldInsertAtTheEndOfTheOnlyFieldKeepsTheCharacter) {
+    for (const std::string& after : {std::string("end"), US + RS + "end"}) {
+        SCOPED_TRACE(after.size() == 3 ? "one field" : "the other field empty");
+        em_init_page(page(0));
+        put(0, "Name:" + US + "ABCD " + RS + after);
+        page(0)->mode = PAGE_FORMS_US;
+        page(0)->insertMode = 1;
+        page(0)->cursor = 10;
+        EXPECT_EQ(type("E"), range(10, 10));
+        EXPECT_EQ(cells(0, 12 + after.size()), "Name:" + US + "ABCDE" + RS + after);
+        EXPECT_EQ(page(0)->cursor, 6) << "the search goes on to the field's start";
+    }
+}
+
 TEST_F(Typing, ProtectedCellsAndDelimitersTakeNothing) {
     put(0, "label" + US + "ab" + RS + "prot" + US + "cd" + RS);
     page(0)->mode = PAGE_FORMS_US;
