@@ -92,12 +92,13 @@ TEST(Start, BehindACopyThatDoesNotAnswerEndsWithAWordAndAFailure) {
 // keep the variable). The lock goes into the private temporary folder as when the variable is unset, so a
 // second start is handed to the first instead of running a second main window beside it.
 TEST(Start, ARuntimeFolderThatCannotHoldTheLockStillKeepsASecondCopyOut) {
-    QTemporaryDir dir;
+    const bool root = ::geteuid() == 0;
+    // Another user reaches the shared temporary folder, not necessarily the test run's own.
+    QTemporaryDir dir(root ? QStringLiteral("/tmp/qvauth-start-XXXXXX") : QDir::tempPath() + "/start-XXXXXX");
     ASSERT_TRUE(dir.isValid());
     Copy first(dir.path());
     QDir().mkpath(first.path("tmp"));
     first.writeProfile("[Display]\nSplashScreen=0\n");
-    const bool root = ::geteuid() == 0;
     if (root) {
         // The copies run as nobody; the runtime folder stays root's, as su leaves it.
         constexpr uid_t kNobody = 65534;

@@ -396,9 +396,12 @@ TEST(SingleInstance, AStartDuringAnotherCopysCloseWaitsForItsEnd) {
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         start->wait();
         EXPECT_EQ(claim, c.claim);
-        if (c.then == Then::Ends)
+        if (c.then == Then::Ends) {
             EXPECT_TRUE(claimedAfterRelease) << "claimed only once the other copy let go";
-        if (c.then == Then::CalledOff) EXPECT_TRUE(closing.IsRegistered()) << "it takes requests again";
+        }
+        if (c.then == Then::CalledOff) {
+            EXPECT_TRUE(closing.IsRegistered()) << "it takes requests again";
+        }
         SetLockWaitEnd(nullptr);
     }
 }
@@ -430,9 +433,12 @@ TEST(SingleInstance, ARuntimeFolderThatCannotHoldTheLockIsPassedOver) {
         } else {
             ASSERT_EQ(::mkdir(runtimePath.constData(), 0700), 0);
         }
-        if (c.folder == Folder::ReadOnly) ASSERT_EQ(::chmod(runtimePath.constData(), 0500), 0);
-        if (c.folder == Folder::OtherUsers)
+        if (c.folder == Folder::ReadOnly) {
+            ASSERT_EQ(::chmod(runtimePath.constData(), 0500), 0);
+        }
+        if (c.folder == Folder::OtherUsers) {
             ASSERT_EQ(::chown(runtimePath.constData(), kOtherUser, kOtherUser), 0);
+        }
         ScopedEnv runtime("XDG_RUNTIME_DIR", &runtimePath);
         ScopedEnv tmpdir("TMPDIR", &tmpPath);
 
