@@ -771,6 +771,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     m_closing = true;
+    // From here on a start waits for this copy's end instead of handing it a request it will not act on.
+    if (WindowClassServer* server = theApp.ClassServer()) server->StopTakingRequests();
     // A menu still open (a window manager's close while it shows) would stay over the frame while a save
     // waits for another copy.
     while (QWidget* popup = QApplication::activePopupWidget()) {
@@ -805,6 +807,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     m_mdiArea->closeAllSubWindows();
     m_closing = false;
     if (!m_mdiArea->subWindowList().isEmpty()) {
+        if (WindowClassServer* server = theApp.ClassServer()) server->TakeRequests();
         theApp.EndCloseSaves();
         event->ignore();
         return;

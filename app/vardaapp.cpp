@@ -168,6 +168,16 @@ BOOL CVardaApp::StartUp() {
                              "this start ends without a window.\n");
         m_classServer.reset();
         return FALSE;
+    case WindowClassServer::StillEnding:
+        std::fprintf(stderr, "qvauth: another copy of the program is closing but has not ended in time; "
+                             "this start ends without a window.\n");
+        m_classServer.reset();
+        return FALSE;
+    case WindowClassServer::WaitCutShort:
+        // Ended while it waited for the other copy's end: nothing was started, nothing to save.
+        m_classServer.reset();
+        m_startFailureStatus = 0;
+        return FALSE;
     default: break;
     }
 

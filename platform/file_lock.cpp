@@ -140,6 +140,10 @@ void SetLockWaitEnd(bool (*waitEnds)()) {
     g_waitEnds = waitEnds;
 }
 
+bool LockWaitEnds() {
+    return wait_ends();
+}
+
 LockWaitNotice SetLockWaitNotice(LockWaitNotice notice) {
     return g_waitNotice.exchange(notice);
 }

@@ -33,6 +33,8 @@ class LockWaitBudget {
 // the read of a flag. While it says so, a write goes on without the lock as when its wait runs out, and no
 // write waits. Null: nothing ends a wait early.
 void SetLockWaitEnd(bool (*waitEnds)());
+// Whether waits end at once now; for other waits of the program that an end must not hold up.
+bool LockWaitEnds();
 
 // Told on the waiting thread when a write begins to wait for a lock that another copy keeps (true) and when
 // that wait is over (false), so that the program can say why it does not answer meanwhile. Returns the

@@ -167,7 +167,8 @@ void BM_ProgramStartAndIdleMemory(benchmark::State& state) {
         guard.start();
         bool answered = false;
         while (!answered && guard.elapsed() < 10000)
-            ActivateWindowOfClass(QString::fromLatin1(kMainWindowClass), 20, &answered);
+            answered =
+                ActivateWindowOfClass(QString::fromLatin1(kMainWindowClass), 20) == CopyAsked::Answered;
 
         state.PauseTiming();
         if (!answered) state.SkipWithError("the program did not come up");

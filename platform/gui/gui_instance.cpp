@@ -2,6 +2,7 @@
 
 #include "diagnostics.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,8 @@
 namespace {
 const QByteArray kActivate = "activate\n";
 const QByteArray kDone = "done\n";
+// What the copy that holds the lock writes into the lock file once its close has begun.
+const QByteArray kEnding = "ending\n";
 
 // The temporary folder is shared by every local user: the socket goes into a folder of our own there, and
 // a folder that someone else owns (made to catch or block our socket) is not used at all.
@@ -34,23 +37,41 @@ QString private_temp_dir() {
     return QFile::decodeName(dir);
 }
 
+// A runtime folder that cannot take the lock (read-only, or another user's, kept by su or sudo -E) is
+// passed over as an unset one is: every copy of this user decides the same way.
+bool runtime_dir_usable(const QByteArray& dir) {
+    struct stat st;
+    return ::stat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           ::access(dir.constData(), W_OK | X_OK) == 0;
+}
+
 bool socket_of_this_user(const QString& path) {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
            st.st_uid == getuid();
 }
 
-// The lock file beside the socket, open, or -1. Only a plain file of this user is used.
-int open_lock_file(const QString& socketName) {
+// The lock file beside the socket, open, or -1 with the reason. Only a plain file of this user is used.
+int open_lock_file(const QString& socketName, int* error) {
     const QByteArray path = QFile::encodeName(socketName) + ".lock";
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        *error = errno;
+        return -1;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
         ::close(fd);
+        *error = EPERM;
         return -1;
     }
     return fd;
+}
+
+bool copy_ending(int lock) {
+    char mark[16];
+    const ssize_t size = ::pread(lock, mark, sizeof mark, 0);
+    return size >= kEnding.size() && QByteArray(mark, static_cast<int>(size)).startsWith(kEnding);
 }
 
 enum class LockResult { Taken, Held, NoLocks };
@@ -66,33 +87,42 @@ LockResult try_lock(int fd, int* error) {
     *error = errno;
     return *error == EWOULDBLOCK ? LockResult::Held : LockResult::NoLocks;
 }
+
+int remaining_ms(const QDeadlineTimer& deadline) {
+    return static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1));
+}
+
+void say_not_kept_out(const QByteArray& why) {
+    const QByteArray text = why + "; a second copy of the program cannot be kept out";
+    std::fprintf(stderr, "qvauth: %s.\n", text.constData());
+    ReportDiagnostic("%s", text.constData());
+}
 } // namespace
 
 QString WindowClassServerName(const QString& className) {
-    QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists())
-        return QDir(QString::fromLocal8Bit(runtime)).filePath(className);
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && runtime_dir_usable(runtime))
+        return QDir(QFile::decodeName(runtime)).filePath(className);
     const QString dir = private_temp_dir();
     return dir.isEmpty() ? QString() : QDir(dir).filePath(className);
 }
 
-bool ActivateWindowOfClass(const QString& className, int timeoutMs, bool* answered) {
-    if (answered) *answered = false;
+CopyAsked ActivateWindowOfClass(const QString& className, int timeoutMs) {
     // Whoever answers on a socket that another user made could keep this copy from starting.
     const QString name = WindowClassServerName(className);
-    if (name.isEmpty() || !socket_of_this_user(name)) return false;
+    if (name.isEmpty() || !socket_of_this_user(name)) return CopyAsked::NoCopy;
+    const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     socket.connectToServer(name);
-    // The system queues a connection for a listening copy even while that copy's thread is busy.
-    if (!socket.waitForConnected(timeoutMs)) return false;
+    if (!socket.waitForConnected(timeoutMs)) return CopyAsked::NoCopy;
     socket.write(kActivate);
-    if (!socket.waitForBytesWritten(timeoutMs) && socket.bytesToWrite() > 0) return false;
-    if (answered) {
-        while (socket.bytesAvailable() < kDone.size())
-            if (!socket.waitForReadyRead(timeoutMs)) break;
-        *answered = socket.readAll().startsWith(kDone);
+    while (socket.bytesAvailable() < kDone.size()) {
+        if (socket.waitForReadyRead(remaining_ms(deadline))) continue;
+        // Still connected: the copy has not got to the request in the time (stopped, or never accepting).
+        if (socket.state() == QLocalSocket::ConnectedState) return CopyAsked::NoAnswer;
+        break;
     }
-    return true;
+    return socket.readAll().startsWith(kDone) ? CopyAsked::Answered : CopyAsked::NoCopy;
 }
 
 void BringWindowForward(QWidget* window) {
@@ -105,52 +135,80 @@ void BringWindowForward(QWidget* window) {
     window->activateWindow();
 }
 
-WindowClassServer::WindowClassServer(QObject* parent) : QObject(parent) {}
+WindowClassServer::WindowClassServer(QObject* parent) : QObject(parent) {
+    // What remains after the loop is the end: a request now would be taken and never acted on.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &WindowClassServer::StopTakingRequests);
+}
 
 WindowClassServer::~WindowClassServer() {
     Unregister();
 }
 
-WindowClassServer::Claim WindowClassServer::ClaimClass(const QString& className, int timeoutMs) {
+WindowClassServer::Claim WindowClassServer::ClaimClass(const QString& className, int timeoutMs,
+                                                       int endingWaitMs) {
     Unregister();
     const QString name = WindowClassServerName(className);
-    if (name.isEmpty()) return Unavailable;
-    const int lock = open_lock_file(name);
-    if (lock < 0) return Unavailable;
-    const QDeadlineTimer deadline(timeoutMs);
+    if (name.isEmpty()) {
+        say_not_kept_out("no folder of this user can hold the single-instance lock");
+        return Unavailable;
+    }
     int error = 0;
+    const int lock = open_lock_file(name, &error);
+    if (lock < 0) return ClaimWithoutLock(className, name, "made", error, timeoutMs);
+    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer endingDeadline(QDeadlineTimer::Forever);
     for (LockResult result; (result = try_lock(lock, &error)) != LockResult::Taken;) {
-        const int remainingMs = static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1));
         if (result == LockResult::NoLocks) {
-            // Nothing can keep a second copy out here; a copy that listens on the socket still takes the
-            // start, and a socket that refuses the connection was left by a copy that ended.
             ::close(lock);
-            if (ActivateWindowOfClass(className, remainingMs)) return AnotherCopy;
-            const QByteArray text = "the single-instance lock \"" + QFile::encodeName(name) +
-                                    ".lock\" cannot be taken (" + QByteArray(std::strerror(error)) +
-                                    "); a second copy of the program cannot be kept out";
-            std::fprintf(stderr, "qvauth: %s.\n", text.constData());
-            ReportDiagnostic("%s", text.constData());
-            return Listen(name) ? ClaimedWithoutLock : Unavailable;
+            return ClaimWithoutLock(className, name, "taken", error, timeoutMs);
         }
-        // A running copy holds the class. It listens as soon as it holds the lock; a copy that ends lets
-        // the lock go, and then this one takes it.
-        if (ActivateWindowOfClass(className, remainingMs)) {
+        if (LockWaitEnds()) {
             ::close(lock);
-            return AnotherCopy;
+            return WaitCutShort;
         }
-        if (deadline.hasExpired()) {
-            ::close(lock);
-            return Unanswered;
+        if (copy_ending(lock)) {
+            // The copy that holds the class is closing: its end lets the lock go, and then this copy runs.
+            if (endingDeadline.isForever()) endingDeadline.setRemainingTime(endingWaitMs);
+            if (endingDeadline.hasExpired()) {
+                ::close(lock);
+                return StillEnding;
+            }
+            // A close that is called off takes requests again, and is given the whole time to answer.
+            deadline.setRemainingTime(timeoutMs);
+        } else {
+            // A running copy listens as soon as it holds the lock, and answers once its loop gets there.
+            const CopyAsked asked = ActivateWindowOfClass(className, remaining_ms(deadline));
+            if (asked != CopyAsked::NoCopy || deadline.hasExpired()) {
+                ::close(lock);
+                return asked == CopyAsked::Answered ? AnotherCopy : Unanswered;
+            }
         }
         QThread::msleep(20);
     }
     m_lock = lock;
-    // Whatever lies at the name was left by a copy that has ended: a running copy would hold the lock.
+    // The mark of a copy that was killed in its close; whatever lies at the name was left by a copy that
+    // has ended: a running copy would hold the lock.
+    [[maybe_unused]] const int cleared = ::ftruncate(lock, 0);
     return Listen(name) ? Claimed : Unavailable;
 }
 
+WindowClassServer::Claim WindowClassServer::ClaimWithoutLock(const QString& className, const QString& name,
+                                                             const char* failed, int error, int timeoutMs) {
+    // Nothing can keep a second copy out here; a copy that listens on the socket still takes the start, and
+    // a socket that refuses the connection was left by a copy that ended.
+    switch (ActivateWindowOfClass(className, timeoutMs)) {
+    case CopyAsked::Answered: return AnotherCopy;
+    case CopyAsked::NoAnswer: return Unanswered;
+    case CopyAsked::NoCopy: break;
+    }
+    say_not_kept_out("the single-instance lock \"" + QFile::encodeName(name) + ".lock\" cannot be " + failed +
+                     " (" + QByteArray(std::strerror(error)) + ")");
+    return Listen(name) ? ClaimedWithoutLock : Unavailable;
+}
+
 bool WindowClassServer::Listen(const QString& name) {
+    m_name = name;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(name);
@@ -160,6 +218,26 @@ bool WindowClassServer::Listen(const QString& name) {
     }
     connect(m_server, &QLocalServer::newConnection, this, &WindowClassServer::OnNewConnection);
     return true;
+}
+
+void WindowClassServer::StopTakingRequests() {
+    if (!m_server) return;
+    // Marked before the socket goes: a start that finds no socket finds the mark, and waits for the end.
+    if (m_lock >= 0) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(m_lock, kEnding.constData(), kEnding.size(), 0);
+    }
+    // Requests taken but not yet served go with the server: their starts see the connection close.
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+}
+
+void WindowClassServer::TakeRequests() {
+    if (m_server || m_name.isEmpty()) return;
+    if (m_lock >= 0) {
+        [[maybe_unused]] const int cleared = ::ftruncate(m_lock, 0);
+    }
+    Listen(m_name);
 }
 
 void WindowClassServer::SetWindow(QWidget* window) {
@@ -174,6 +252,7 @@ bool WindowClassServer::Register(const QString& className, QWidget* window) {
 }
 
 void WindowClassServer::Unregister() {
+    m_name.clear();
     if (m_server) {
         m_server->close();
         delete m_server;

@@ -12,9 +12,12 @@
 
 #include <csignal>
 #include <functional>
+#include <grp.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -47,6 +50,8 @@ class Copy {
         m_environment.emplace_back(name, value);
     }
     void setFileSizeLimit(rlim_t bytes) { m_fileSizeLimit = bytes; }
+    // For the starts from here on: the copy runs as another user (a test run by root only), as su leaves it.
+    void setUser(uid_t uid, gid_t gid) { m_user = {uid, gid}; }
     QString path(const char* name) const { return m_root + QLatin1Char('/') + QLatin1String(name); }
     QString profilePath() const { return path("config/qvauth/qvauth.ini"); }
     QString desktopFile() const { return path("data/applications/qvauth-tov.desktop"); }
@@ -82,7 +87,8 @@ class Copy {
         // The copy starts as from a desktop, whatever this test run was started with (nohup, a background
         // job): an ignore it inherited would be kept by the program, and the signal would end nothing.
         const rlim_t fileSizeLimit = m_fileSizeLimit;
-        m_process->setChildProcessModifier([ignored, fileSizeLimit] {
+        const auto user = m_user;
+        m_process->setChildProcessModifier([ignored, fileSizeLimit, user] {
             for (int signal : {SIGTERM, SIGINT, SIGHUP})
                 ::signal(signal, signal == ignored ? SIG_IGN : SIG_DFL);
             // As `ulimit -f` leaves it: the signal of a write past the limit at its default.
@@ -91,6 +97,9 @@ class Copy {
                 const rlimit limit{fileSizeLimit, fileSizeLimit};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
+            if (user &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(user->second) != 0 || ::setuid(user->first) != 0))
+                ::_exit(126);
         });
         m_process->start(QStringLiteral(QVAUTH_EXE), arguments);
         ASSERT_TRUE(m_process->waitForStarted(kStartMs));
@@ -123,6 +132,7 @@ class Copy {
     std::unique_ptr<QProcess> m_process;
     std::vector<std::pair<QString, QString>> m_environment;
     rlim_t m_fileSizeLimit = RLIM_INFINITY;
+    std::optional<std::pair<uid_t, gid_t>> m_user;
 
     bool in_mask(const char* mask, int signal) const {
         const QByteArray status = read(QStringLiteral("/proc/%1/status").arg(m_process->processId()));

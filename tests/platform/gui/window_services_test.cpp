@@ -1,4 +1,5 @@
 #include "gui_handles.h"
+#include "file_lock.h"
 #include "gui_help.h"
 #include "gui_instance.h"
 #include "gui_messagebox.h"
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -127,7 +129,7 @@ TEST(WindowHandles, PostsReachLiveWindowsOnly) {
 
 TEST(SingleInstance, AnotherCopyRaisesTheRegisteredWindow) {
     const QString name = QStringLiteral("WC_TEST_CLASS");
-    EXPECT_FALSE(ActivateWindowOfClass(name, 300)) << "nobody has registered the class yet";
+    EXPECT_EQ(ActivateWindowOfClass(name, 300), CopyAsked::NoCopy) << "nobody has registered the class yet";
 
     // A socket left behind by a copy that was killed does not block the next one.
     QFile stale(WindowClassServerName(name));
@@ -144,7 +146,7 @@ TEST(SingleInstance, AnotherCopyRaisesTheRegisteredWindow) {
 
     // The asking side blocks, so it runs in a second process in real use; here the answer comes from this
     // process's event loop while a helper thread asks.
-    bool answered = false;
+    CopyAsked answered = CopyAsked::NoCopy;
     std::thread asker([&] { answered = ActivateWindowOfClass(name, 10000); });
     QElapsedTimer clock;
     clock.start();
@@ -152,7 +154,7 @@ TEST(SingleInstance, AnotherCopyRaisesTheRegisteredWindow) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     process_events_for(50);
     asker.join();
-    EXPECT_TRUE(answered);
+    EXPECT_EQ(answered, CopyAsked::Answered);
     EXPECT_EQ(activations, 1);
     EXPECT_FALSE(window.isMinimized());
 }
@@ -225,7 +227,7 @@ TEST(SingleInstance, WithoutRuntimeFolderTheSocketLivesInAPrivateFolder) {
         if (!c.usable) {
             EXPECT_TRUE(name.isEmpty()) << name.toStdString();
             EXPECT_FALSE(server.Register(QStringLiteral("WC_TEST_CLASS"), &window));
-            EXPECT_FALSE(ActivateWindowOfClass(QStringLiteral("WC_TEST_CLASS"), 300));
+            EXPECT_EQ(ActivateWindowOfClass(QStringLiteral("WC_TEST_CLASS"), 300), CopyAsked::NoCopy);
             continue;
         }
         EXPECT_EQ(name.toStdString(), folder.toStdString() + "/WC_TEST_CLASS");
@@ -263,9 +265,7 @@ struct TestClassPlace {
 bool answers_for_test_class() {
     std::atomic<bool> answered{false}, finished{false};
     std::thread asker([&] {
-        bool reply = false;
-        ActivateWindowOfClass(QStringLiteral("WC_TEST_CLASS"), 3000, &reply);
-        answered = reply;
+        answered = ActivateWindowOfClass(QStringLiteral("WC_TEST_CLASS"), 3000) == CopyAsked::Answered;
         finished = true;
     });
     QElapsedTimer wait;
@@ -276,9 +276,10 @@ bool answers_for_test_class() {
     return answered;
 }
 
-// Whether a starting copy runs is decided by the lock of a running copy, not by whether that copy answers
-// in time: a socket left by a killed copy is taken over, a copy that holds the lock keeps the class
-// however busy it is; one that takes no request at all is told apart, as nothing was handed to it.
+// Whether a starting copy runs is decided by the lock of a running copy: a socket left by a killed copy is
+// taken over. A copy that holds the lock keeps the class, but a request counts as handed over only once it
+// is answered: a process that listens and never accepts (a stopped copy's socket is the same) gets the
+// request queued and no more, and one whose socket takes no more connections gets nothing.
 TEST(SingleInstance, TheLockOfARunningCopyDecides) {
     enum class Found { KilledCopy, BusyCopy, FullCopy };
     const struct {
@@ -287,7 +288,7 @@ TEST(SingleInstance, TheLockOfARunningCopyDecides) {
         WindowClassServer::Claim claim;
     } cases[] = {
         {"the socket of a copy that was killed", Found::KilledCopy, WindowClassServer::Claimed},
-        {"a copy that does not get to its socket", Found::BusyCopy, WindowClassServer::AnotherCopy},
+        {"a process that listens and never accepts", Found::BusyCopy, WindowClassServer::Unanswered},
         {"a copy whose socket takes no more connections", Found::FullCopy, WindowClassServer::Unanswered},
     };
     constexpr int kClaimMs = 1000;
@@ -324,7 +325,7 @@ TEST(SingleInstance, TheLockOfARunningCopyDecides) {
             EXPECT_TRUE(answers_for_test_class()) << "the new copy answers on the name now";
         }
         if (c.found == Found::BusyCopy) {
-            // The request lies on the busy copy's socket for when it gets there.
+            // The request was made: it lies on the socket, unanswered.
             const int taken = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             ASSERT_GE(taken, 0);
             pollfd readable{taken, POLLIN, 0};
@@ -341,9 +342,174 @@ TEST(SingleInstance, TheLockOfARunningCopyDecides) {
     }
 }
 
+// The other copy here is a second server of this process (the lock is per open file, so it keeps this one
+// out as another process would); the starting copy claims on a thread of its own, as the asking side blocks.
+// Its close has begun: the start hands it nothing and waits for its end, unless the close is called off,
+// outlasts the time given for it, or this program is to end meanwhile.
+TEST(SingleInstance, AStartDuringAnotherCopysCloseWaitsForItsEnd) {
+    enum class Then { Ends, CalledOff, Lasts, ProgramEnds };
+    const struct {
+        const char* what;
+        Then then;
+        WindowClassServer::Claim claim;
+    } cases[] = {
+        {"the close ends", Then::Ends, WindowClassServer::Claimed},
+        {"the close is called off", Then::CalledOff, WindowClassServer::AnotherCopy},
+        {"the close outlasts its time", Then::Lasts, WindowClassServer::StillEnding},
+        {"this program is to end meanwhile", Then::ProgramEnds, WindowClassServer::WaitCutShort},
+    };
+    constexpr int kAnswerMs = 1000, kEndingMs = 1500, kThenMs = 300;
+    static std::atomic<bool> programEnds;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestClassPlace place;
+        ASSERT_TRUE(place.usable());
+        programEnds = false;
+        SetLockWaitEnd([] { return programEnds.load(); });
+        QWidget window;
+        WindowClassServer closing;
+        ASSERT_TRUE(closing.Register(QStringLiteral("WC_TEST_CLASS"), &window));
+        closing.StopTakingRequests();
+        EXPECT_FALSE(closing.IsRegistered()) << "no request is taken from here on";
+
+        std::atomic<bool> released{false}, claimedAfterRelease{false}, finished{false};
+        std::atomic<int> claim{-1};
+        std::unique_ptr<QThread> start(QThread::create([&] {
+            WindowClassServer server;
+            claim = server.ClaimClass(QStringLiteral("WC_TEST_CLASS"), kAnswerMs,
+                                      c.then == Then::Lasts ? kEndingMs : 30000);
+            claimedAfterRelease = released.load();
+            finished = true;
+        }));
+        start->start();
+        process_events_for(kThenMs);
+        EXPECT_FALSE(finished) << "the start went on while the close had not ended";
+        if (c.then == Then::Ends) {
+            released = true;
+            closing.Unregister();
+        }
+        if (c.then == Then::CalledOff) closing.TakeRequests();
+        if (c.then == Then::ProgramEnds) programEnds = true;
+        QElapsedTimer wait;
+        wait.start();
+        while (!finished && wait.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        start->wait();
+        EXPECT_EQ(claim, c.claim);
+        if (c.then == Then::Ends) {
+            EXPECT_TRUE(claimedAfterRelease) << "claimed only once the other copy let go";
+        }
+        if (c.then == Then::CalledOff) {
+            EXPECT_TRUE(closing.IsRegistered()) << "it takes requests again";
+        }
+        SetLockWaitEnd(nullptr);
+    }
+}
+
+// A runtime folder where the lock cannot be made (read-only; another user's, kept by su or sudo -E) is passed
+// over as an unset one is: the lock and the socket go into the private folder, and a second start is
+// handed to the first.
+TEST(SingleInstance, ARuntimeFolderThatCannotHoldTheLockIsPassedOver) {
+    enum class Folder { ReadOnly, OtherUsers, NotAFolder };
+    const struct {
+        const char* what;
+        Folder folder;
+    } cases[] = {
+        {"a read-only folder", Folder::ReadOnly},
+        {"another user's folder", Folder::OtherUsers},
+        {"a file, not a folder", Folder::NotAFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.folder == Folder::ReadOnly && geteuid() == 0) continue;   // root writes there all the same
+        if (c.folder == Folder::OtherUsers && geteuid() != 0) continue; // only root can give a folder away
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        const QByteArray tmpPath = QFile::encodeName(tmp.path());
+        const QByteArray runtimePath = tmpPath + "/runtime";
+        if (c.folder == Folder::NotAFolder) {
+            QFile file(QFile::decodeName(runtimePath));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        } else {
+            ASSERT_EQ(::mkdir(runtimePath.constData(), 0700), 0);
+        }
+        if (c.folder == Folder::ReadOnly) {
+            ASSERT_EQ(::chmod(runtimePath.constData(), 0500), 0);
+        }
+        if (c.folder == Folder::OtherUsers) {
+            ASSERT_EQ(::chown(runtimePath.constData(), kOtherUser, kOtherUser), 0);
+        }
+        ScopedEnv runtime("XDG_RUNTIME_DIR", &runtimePath);
+        ScopedEnv tmpdir("TMPDIR", &tmpPath);
+
+        const QByteArray name = QFile::encodeName(WindowClassServerName(QStringLiteral("WC_TEST_CLASS")));
+        EXPECT_EQ(name.toStdString(),
+                  (tmpPath + "/qvauth-" + QByteArray::number(getuid()) + "/WC_TEST_CLASS").toStdString());
+        CapturedDiagnostics diagnostics;
+        WindowClassServer first;
+        EXPECT_EQ(first.ClaimClass(QStringLiteral("WC_TEST_CLASS")), WindowClassServer::Claimed);
+        EXPECT_TRUE(answers_for_test_class()) << "the second start is handed to the first";
+        EXPECT_EQ(diagnostics.Count("cannot be kept out"), 0);
+        struct stat st;
+        EXPECT_NE(::lstat((runtimePath + "/WC_TEST_CLASS.lock").constData(), &st), 0)
+            << "nothing was left in the runtime folder";
+    }
+}
+
+// Where no folder can hold the lock, the copy starts and says once, on standard error and in the log, that a
+// second copy cannot be kept out.
+TEST(SingleInstance, WhereNoFolderCanHoldTheLockTheCopySaysSo) {
+    enum class Blocked { PrivateFolderIsALink, LockFileIsALink };
+    const struct {
+        const char* what;
+        Blocked blocked;
+        WindowClassServer::Claim claim;
+        const char* reason;
+    } cases[] = {
+        {"the private folder is a link", Blocked::PrivateFolderIsALink, WindowClassServer::Unavailable,
+         "no folder of this user"},
+        {"the lock file is a link", Blocked::LockFileIsALink, WindowClassServer::ClaimedWithoutLock,
+         "cannot be made"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        const QByteArray tmpPath = QFile::encodeName(tmp.path());
+        const QByteArray folder = tmpPath + "/qvauth-" + QByteArray::number(getuid());
+        ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+        ScopedEnv tmpdir("TMPDIR", &tmpPath);
+        if (c.blocked == Blocked::PrivateFolderIsALink) {
+            ASSERT_EQ(::mkdir((tmpPath + "/elsewhere").constData(), 0700), 0);
+            ASSERT_EQ(::symlink((tmpPath + "/elsewhere").constData(), folder.constData()), 0);
+        } else {
+            ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+            ASSERT_EQ(
+                ::symlink((tmpPath + "/target").constData(), (folder + "/WC_TEST_CLASS.lock").constData()),
+                0);
+        }
+        CapturedDiagnostics diagnostics;
+        WindowClassServer::Claim claim;
+        std::string said;
+        WindowClassServer server;
+        {
+            CapturedStandardError standardError;
+            claim = server.ClaimClass(QStringLiteral("WC_TEST_CLASS"), 300);
+            said = standardError.Text();
+        }
+        EXPECT_EQ(claim, c.claim);
+        const std::string text = "a second copy of the program cannot be kept out";
+        ASSERT_NE(said.find(text), std::string::npos) << said;
+        EXPECT_EQ(said.find(text), said.rfind(text)) << "said once: " << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(diagnostics.Count(text), 1);
+    }
+}
+
 // A folder whose file system keeps no locks fails flock the same way at every start: that is not a running
 // copy. The copy claims the class without the lock and says once, on standard error and in the log, that a
-// second copy cannot be kept out; a copy that listens on the socket still takes the start.
+// second copy cannot be kept out; a copy that answers on the socket still takes the start (the claimed copy
+// answers the next one), and one that listens and never answers is told apart.
 TEST(SingleInstance, WhereTheFolderKeepsNoLocksTheCopyStartsAndSaysSo) {
     enum class Found { Nothing, KilledCopy, ListeningCopy };
     const struct {
@@ -353,7 +519,7 @@ TEST(SingleInstance, WhereTheFolderKeepsNoLocksTheCopyStartsAndSaysSo) {
     } found[] = {
         {"no other copy", Found::Nothing, WindowClassServer::ClaimedWithoutLock},
         {"the socket of a copy that was killed", Found::KilledCopy, WindowClassServer::ClaimedWithoutLock},
-        {"a copy that listens", Found::ListeningCopy, WindowClassServer::AnotherCopy},
+        {"a process that listens and never accepts", Found::ListeningCopy, WindowClassServer::Unanswered},
     };
     for (const int error : {ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL}) {
         for (const auto& c : found) {
@@ -423,7 +589,7 @@ TEST(SingleInstance, ASocketOfAnotherUserIsNotAsked) {
     std::atomic<bool> answered{true};
     std::atomic<bool> finished{false};
     std::thread asker([&] {
-        answered = ActivateWindowOfClass(QStringLiteral("WC_TEST_CLASS"), 1000);
+        answered = ActivateWindowOfClass(QStringLiteral("WC_TEST_CLASS"), 1000) != CopyAsked::NoCopy;
         finished = true;
     });
     QElapsedTimer clock;
