@@ -309,17 +309,24 @@ int find_end_of_line(struct_conn* conn) {
     int rowStart = cursor - cursor % v.g.cols;
     int rowLast = rowStart + v.g.cols - 1;
     auto blank = [&](int p) { return v.page->screen[p] == ' ' || v.page->screen[p] == 0; };
+    // Typing on an attribute is refused, so on a full field the cursor rests on its last character instead.
+    auto off_attribute = [&](int p) {
+        if (station_is_ibm(v.station))
+            while (p > rowStart && (t27_cell(v.page, p) & IBM_ATTR))
+                --p;
+        return p;
+    };
     int end = FindFieldEnd(conn, cursor);
     int p = end;
     if (end > rowLast) {
-        if (!blank(rowLast)) return rowLast;
+        if (!blank(rowLast)) return off_attribute(rowLast);
         p = rowLast;
     } else if (end < rowStart) {
         p = rowStart;
     }
     while (p > rowStart && blank(p - 1))
         --p;
-    return p;
+    return off_attribute(p);
 }
 
 // ----- erasing -----

@@ -899,6 +899,7 @@ const std::string BACK_TAB = "\x02";
 const std::string HOME = "\x01";
 const std::string ENTER = "\r";
 const std::string ERASE_EOF = "\x05";
+const std::string END = "\x06";
 
 // A field runs from its attribute to the next one, wrapping from the last position to 0, and only a field
 // with a position of its own can take the cursor. Host records, a cursor put somewhere, keys; then the
@@ -920,6 +921,8 @@ TEST_F(Ibm3270Typing, FieldRulesOnHostScreens) {
     // An input field from the attribute at 1910 over position 0 to the protected one at 20, full of text.
     const std::string filledWrappingField =
         Hex("F5 C3 11 5D F6 1D 40") + E("ABCDEFGHIJKLMNOPQRSTUVWXYZ012") + Hex("1D 60");
+    // An input field at 10 holding ABCDE at 11-15, full up to the protected attribute at 16.
+    const std::string fullField = Hex("F5 C3 11 40 4A 1D 40 C1 C2 C3 C4 C5 11 40 50 1D 60");
     const std::vector<Case> cases = {
         {"before the first attribute is the last field, which the host gets",
          {wrappingInput},
@@ -1024,6 +1027,26 @@ TEST_F(Ibm3270Typing, FieldRulesOnHostScreens) {
          7,
          Hex("7D 40 C7") + E("AB") + EOR_BYTES,
          {{6, 'B'}, {7, 0}, {1919, 0}}},
+        {"End on a full field rests on its last character", {fullField}, 11, END, 15, ""},
+        {"and what is typed there replaces it and reaches the host",
+         {fullField},
+         11,
+         END + "Z" + ENTER,
+         17,
+         Hex("7D 40 D1 11 40 4B C1 C2 C3 C4 E9") + EOR_BYTES,
+         {{15, 'Z'}, {16, 0xA0}}},
+        {"End in a field that wraps over position 0, cursor on the last row, stays on that row",
+         {filledWrappingField},
+         1912,
+         END,
+         1919,
+         ""},
+        {"Back-Tab in the wrap-round search passes a field without positions",
+         {Hex("F5 C3 11 41 E3 1D 40 C1 C2 11 41 6E 1D 60 11 5D 6C 1D 40 1D 60")},
+         101,
+         BACK_TAB,
+         100,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1042,6 +1065,8 @@ TEST_F(Ibm3270Typing, FieldRulesOnHostScreens) {
                 DoKey(m_conn->slot, TF_XMIT);
             else if (std::string(1, k) == ERASE_EOF)
                 DoKey(m_conn->slot, TF_ERASE_END_LINE);
+            else if (std::string(1, k) == END)
+                DoKey(m_conn->slot, TF_END_OF_LINE);
             else
                 EnterChar(m_conn, static_cast<unsigned char>(k));
         }

@@ -200,4 +200,22 @@ TEST_F(Ibm5250Fields, BackTabGoesToTheFieldBeforeTheCursor) {
     }
 }
 
+// An input field at row 2 columns 22-26 holding ABCDE, up to its end attribute at column 27.
+const std::string FULL_FIELD = Record("04 40 04 11 00 08 01 03 00 00 00 11 02 15 1D 40 00 20 00 05 "
+                                      "C1 C2 C3 C4 C5 04 42 00 00");
+
+// End on a full field rests on the field's last character, not on the attribute after it, so what is
+// typed next replaces that character and reaches the host.
+TEST_F(Ibm5250Fields, EndOnAFullFieldRestsOnItsLastCharacter) {
+    Host(FULL_FIELD);
+    Wire();
+    ASSERT_EQ(Cell(P(2, 27)) & IBM_ATTR, IBM_ATTR) << "the field's end attribute";
+    SetCursor(P(2, 23));
+    DoKey(m_conn->slot, TF_END_OF_LINE);
+    EXPECT_EQ(Cursor(), P(2, 26));
+    Press({Typed("Z"), Enter});
+    EXPECT_EQ(Cell(P(2, 26)), 'Z');
+    EXPECT_EQ(Sent(), std::vector<std::string>{Rec(0, 0x03, B({2, 22, 0xF1}) + E("ABCDZ"))});
+}
+
 } // namespace
