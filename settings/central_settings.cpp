@@ -40,7 +40,9 @@ struct Reader {
 
 enum_central_result ApplyCentralizedSettings(const std::string& text, int* count) {
     Reader reader;
-    size_t start = 0;
+    // A central file saved with a UTF-8 byte-order mark: the mark is not the first line's beginning.
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    size_t start = text.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) end = text.size();

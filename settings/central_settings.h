@@ -12,7 +12,8 @@ enum enum_central_result {
 };
 
 // Writes every value line of the text into the application profile under the section last named and sets
-// count to the number written. Lines end at LF, CR or CR LF, and no line end is ever written. A line under
-// no section or under a blank one, a blank key, a line holding a NUL, and a line the profile refuses are
-// skipped. Keys and values are written as they stand (the profile trims them when it reads them).
+// count to the number written. A leading UTF-8 byte-order mark is skipped. Lines end at LF, CR or CR LF,
+// and no line end is ever written. A line under no section or under a blank one, a blank key, a line
+// holding a NUL, and a line the profile refuses are skipped. Keys and values are written as they stand (the
+// profile trims them when it reads them).
 enum_central_result ApplyCentralizedSettings(const std::string& text, int* count);

@@ -51,14 +51,17 @@ const char* const g_builtinColorSchemes[BUILTIN_SCHEME_COUNT] = {
     "ffffff,808080,",
 };
 
-void CColorSchemeArray::AddOrReplaceColorScheme(struct_color_scheme scheme) {
+bool CColorSchemeArray::AddOrReplaceColorScheme(struct_color_scheme scheme) {
     for (struct_color_scheme& existing : *this) {
         if (SameTextIgnoringCase(existing.name, scheme.name)) {
             existing = scheme;
-            return;
+            return true;
         }
     }
+    // A scheme past the bound would be in the list this run and gone after the next start.
+    if (size() >= static_cast<size_t>(MAX_STORED_COLOR_SCHEMES)) return false;
     push_back(scheme);
+    return true;
 }
 
 void SetDefaultColors(COLORREF fore[ATTR_COLORS], COLORREF back[ATTR_COLORS], COLORREF* statusFore,

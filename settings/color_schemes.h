@@ -12,6 +12,8 @@ constexpr int SCHEME_ROWS =
     36; // the 32 attribute rows, then Secure, Selected Text, Status Line, Active Field
 constexpr int SCHEME_NAME_SIZE = 48; // a name of at most 47 characters and its terminator
 constexpr int BUILTIN_SCHEME_COUNT = 6;
+// More than anyone keeps; bounds what start-up reads, and so what the list may hold to be saved whole.
+constexpr int MAX_STORED_COLOR_SCHEMES = 256;
 
 struct struct_color_scheme {
     char name[SCHEME_NAME_SIZE];
@@ -23,7 +25,8 @@ struct struct_color_scheme {
 class CColorSchemeArray : public std::vector<struct_color_scheme> {
   public:
     // Overwrites the first scheme of the same name (letter case ignored; the new spelling wins) or appends.
-    void AddOrReplaceColorScheme(struct_color_scheme scheme);
+    // False, and the list unchanged, for a new name when the list holds MAX_STORED_COLOR_SCHEMES already.
+    bool AddOrReplaceColorScheme(struct_color_scheme scheme);
 };
 
 // "Standard", "70's Show", "KJ", "Jadeite", "Army" and "City Night", in the text form.

@@ -173,17 +173,25 @@ std::string CleanSchemeName(const std::string& typed) {
     return name.substr(first, std::min<size_t>(last - first, SCHEME_NAME_SIZE - 1));
 }
 
-bool SaveRowsAsScheme(const std::string& typedName, const ColorRows& rows, CVardaAppSettings& app) {
+SchemeSaveResult SaveRowsAsScheme(const std::string& typedName, const ColorRows& rows,
+                                  CVardaAppSettings& app) {
     std::string name = CleanSchemeName(typedName);
-    if (name.empty()) return false;
+    if (name.empty()) return SchemeSaveResult::NoName;
     struct_color_scheme scheme{};
     std::memcpy(scheme.name, name.data(), name.size());
     BuildColorScheme(rows.fore, rows.back, rows.fore[ROW_STATUS], rows.back[ROW_STATUS],
                      rows.fore[ROW_SECURE], rows.fore[ROW_SELECTED], rows.back[ROW_SELECTED],
                      rows.fore[ROW_ACTIVE_FIELD], rows.back[ROW_ACTIVE_FIELD], &scheme);
-    app.m_colorSchemes.AddOrReplaceColorScheme(scheme);
+    if (!app.m_colorSchemes.AddOrReplaceColorScheme(scheme)) return SchemeSaveResult::ListFull;
     SaveColorSchemes(app);
-    return true;
+    return SchemeSaveResult::Saved;
+}
+
+std::string SchemeListFullMessage(const std::string& typedName) {
+    return "The scheme \"" + CleanSchemeName(typedName) + "\" was not saved: the list already holds " +
+           std::to_string(MAX_STORED_COLOR_SCHEMES) +
+           " color schemes, as many as can be kept. Save it under the name of an existing scheme to "
+           "replace that one.";
 }
 
 int CurrentSchemeIndex(const CVardaAppSettings& app) {

@@ -84,8 +84,13 @@ void SetRowColors(ColorRows* rows, const std::vector<int>& selected, COLORREF co
 // it), blanks trimmed at both ends, at most 47 characters.
 std::string CleanSchemeName(const std::string& typed);
 // Save as Scheme: the rows under the cleaned name replace the scheme of that name or join the list, and
-// the list is written at once. False, and nothing saved, for a name that is empty once cleaned.
-bool SaveRowsAsScheme(const std::string& typedName, const ColorRows& rows, CVardaAppSettings& app);
+// the list is written at once. Nothing is saved for a name that is empty once cleaned, nor for a new name
+// when the list is full (MAX_STORED_COLOR_SCHEMES).
+enum class SchemeSaveResult { Saved, NoName, ListFull };
+SchemeSaveResult SaveRowsAsScheme(const std::string& typedName, const ColorRows& rows,
+                                  CVardaAppSettings& app);
+// What the user is told when a new scheme does not fit in the full list.
+std::string SchemeListFullMessage(const std::string& typedName);
 // The entry the scheme list selects: the current scheme (letter case ignored), else 0; -1 for no schemes.
 int CurrentSchemeIndex(const CVardaAppSettings& app);
 // Use this scheme: the scheme at index (none when out of range) goes into the rows, when there are rows;

@@ -18,7 +18,6 @@ extern int g_toolBarVisible;
 extern int g_toolBarMacVisible;
 extern int g_useLargeIcons;
 
-constexpr int MAX_STORED_COLOR_SCHEMES = 256; // more than anyone keeps; bounds what start-up reads
 constexpr int MAX_SAVED_RECENT_HOSTS = 12;
 
 // A root of a link tree as the settings store sees it; the web-links tree fills it in.

@@ -202,8 +202,11 @@ void DlgAttrs::OnSaveAsScheme() {
     if (dialog.DoModal() != QDialog::Accepted) return;
     // The scheme is written now, not at OK: a write that fails is told now.
     SettingsSaveScope save;
-    SaveRowsAsScheme(dialog.m_name, m_wndColorList->m_rows, *m_app);
+    const SchemeSaveResult result = SaveRowsAsScheme(dialog.m_name, m_wndColorList->m_rows, *m_app);
     EndSaveTellingUser(save);
+    if (result == SchemeSaveResult::ListFull)
+        MessageBox(this, QString::fromLatin1(SchemeListFullMessage(dialog.m_name)), QString(),
+                   MB_ICONEXCLAMATION);
 }
 
 CDlgColorSchemeName::CDlgColorSchemeName(QWidget* parent) : QDialog(parent) {

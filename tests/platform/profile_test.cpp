@@ -96,6 +96,16 @@ TEST_F(Profile, ReadsValuesAsWindowsDoes) {
         {"[S]\n;k=1\n", "S", ";k", "1"},
         {"[T]\nk=1\n", "S", "k", "dflt"},
         {"[\xc4]\nk=1\n", "\xe4", "k", "dflt"},
+        // A leading UTF-8 byte-order mark is no part of the first section's name.
+        {"\xEF\xBB\xBF"
+         "[Settings]\r\nScreenRows=30\r\n[Macros]\r\nMacro1=abc\r\n",
+         "Settings", "ScreenRows", "30"},
+        {"\xEF\xBB\xBF"
+         "[Settings]\r\nScreenRows=30\r\n[Macros]\r\nMacro1=abc\r\n",
+         "Macros", "Macro1", "abc"},
+        {"\xEF\xBB\xBF"
+         "k=v\n[S]\n",
+         "S", "k", "dflt"},
     };
     for (const auto& c : cases) {
         WriteText(c.text);
@@ -145,6 +155,10 @@ TEST_F(Profile, ListsSectionsKeysAndSectionLines) {
     EXPECT_EQ(std::string(buf, 7), std::string("a=1\0b\0\0", 7));
     EXPECT_EQ(GetPrivateProfileSectionA("None", buf, sizeof buf, m_file.c_str()), 0u);
     EXPECT_EQ(buf[0], 0);
+    // A byte-order mark before the first header is no part of its name.
+    WriteText("\xEF\xBB\xBF[S]\na=1\n[T]\n");
+    EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, "", buf, sizeof buf, m_file.c_str()), 4u);
+    EXPECT_EQ(std::string(buf, 5), std::string("S\0T\0\0", 5));
 }
 
 TEST_F(Profile, WritesChangeOnlyTheirLine) {
@@ -169,6 +183,20 @@ TEST_F(Profile, WritesChangeOnlyTheirLine) {
         {"[S]\nA=1", "S", "B", "x\ny", "[S]\nA=1\nB=x\n"},
         {"[S]\nk\n", "S", "k", "1", "[S]\nk=1\n"},
         {"[S]\n", "S", "k", "\xe9|\\x\"", "[S]\nk=\xe9|\\x\"\n"},
+        // A leading byte-order mark stays where it is; the first section is written in place.
+        {"\xEF\xBB\xBF"
+         "[S]\r\nA=1\r\n[T]\r\n",
+         "S", "A", "2",
+         "\xEF\xBB\xBF"
+         "[S]\r\nA=2\r\n[T]\r\n"},
+        {"\xEF\xBB\xBF"
+         "[s]\nA=1\n",
+         "S", "B", "2",
+         "\xEF\xBB\xBF"
+         "[s]\nA=1\nB=2\n"},
+        {"\xEF\xBB\xBF", "S", "k", "v",
+         "\xEF\xBB\xBF"
+         "[S]\nk=v\n"},
     };
     for (const auto& c : cases) {
         std::remove(m_file.c_str());
@@ -360,6 +388,12 @@ TEST_F(Profile, SectionIsReplacedInOneWrite) {
          "[S]\nA=3\n[s]\nA=2\n"},
         {"a line break cuts a line, a header or blank is left out", "[S]\nA=1\n",
          std::string("A=2\nB=3\0[X]\0  \0Z=1\0\0", 20), "[S]\nA=2\nZ=1\n"},
+        {"the first section after a byte-order mark",
+         "\xEF\xBB\xBF"
+         "[S]\nA=1\n[T]\nB=2\n",
+         std::string("A=2\0\0", 5),
+         "\xEF\xBB\xBF"
+         "[S]\nA=2\n[T]\nB=2\n"},
     };
     for (const Case& c : cases) {
         WriteText(c.before);

@@ -54,6 +54,20 @@ TEST_F(CentralizedSettingsText, LinesBecomeProfileValues) {
         {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR=\x01\x02", 19), CSR_NO_SECTION, 0,
          nullptr},
         {"empty text", "", CSR_NO_SECTION, 0, nullptr},
+        {"a byte-order mark before the first header",
+         "\xEF\xBB\xBF"
+         "[Settings]\r\nDebug=2\r\nScreenRows=30\r\n",
+         CSR_OK, 2, "[Settings]\nDebug=2\nScreenRows=30\n"},
+        {"a byte-order mark, then two sections",
+         "\xEF\xBB\xBF"
+         "[Display]\nSplashScreen=0\n[Settings]\nDebug=1\n",
+         CSR_OK, 2, "[Display]\nSplashScreen=0\n\n[Settings]\nDebug=1\n"},
+        {"a byte-order mark only before the first line",
+         "[Settings]\n\xEF\xBB\xBF"
+         "Debug=1\nScreenRows=30\n",
+         CSR_OK, 2,
+         "[Settings]\n\xEF\xBB\xBF"
+         "Debug=1\nScreenRows=30\n"},
     };
     for (const auto& c : cases) {
         TempProfile profile;

@@ -155,4 +155,17 @@ TEST(Colors, AddOrReplaceKeepsPlaceAndTakesTheNewName) {
     EXPECT_EQ(list.size(), 3u);
 }
 
+TEST(Colors, AFullListTakesNoNewNameButStillReplaces) {
+    CColorSchemeArray list;
+    for (int i = 0; i < MAX_STORED_COLOR_SCHEMES; ++i)
+        EXPECT_TRUE(list.AddOrReplaceColorScheme(Named(("S" + std::to_string(i)).c_str(), 1)));
+    EXPECT_FALSE(list.AddOrReplaceColorScheme(Named("New", 2)));
+    ASSERT_EQ(list.size(), static_cast<size_t>(MAX_STORED_COLOR_SCHEMES));
+    EXPECT_STREQ(list.back().name, ("S" + std::to_string(MAX_STORED_COLOR_SCHEMES - 1)).c_str());
+    EXPECT_TRUE(list.AddOrReplaceColorScheme(Named("s7", 3)));
+    EXPECT_STREQ(list[7].name, "s7");
+    EXPECT_EQ(list[7].fg[0], 3u);
+    EXPECT_EQ(list.size(), static_cast<size_t>(MAX_STORED_COLOR_SCHEMES));
+}
+
 } // namespace

@@ -188,7 +188,7 @@ TEST_F(OptionProfile, SaveAsSchemeReplacesInPlaceAndWritesAtOnce) {
     rows.fore[0] = 0x00FF00;
     rows.back[ROW_SECURE] = 0x111111; // row 32 saves its text colour twice
     ASSERT_EQ(m_app.m_colorSchemes.size(), 6u);
-    EXPECT_TRUE(SaveRowsAsScheme(" standard ", rows, m_app));
+    EXPECT_EQ(SaveRowsAsScheme(" standard ", rows, m_app), SchemeSaveResult::Saved);
     ASSERT_EQ(m_app.m_colorSchemes.size(), 6u) << "replaced, not added";
     EXPECT_STREQ(m_app.m_colorSchemes[0].name, "standard");
     EXPECT_EQ(Value("ColorSchemes", "NumColorSchemes"), "6");
@@ -198,7 +198,7 @@ TEST_F(OptionProfile, SaveAsSchemeReplacesInPlaceAndWritesAtOnce) {
     EXPECT_EQ(Value("ColorSchemes", "ColorScheme6").substr(0, 11), "City Night|");
     EXPECT_EQ(m_app.m_currentSchemeName, "") << "saving does not choose the scheme";
 
-    EXPECT_TRUE(SaveRowsAsScheme("Night|Shift\n", rows, m_app));
+    EXPECT_EQ(SaveRowsAsScheme("Night|Shift\n", rows, m_app), SchemeSaveResult::Saved);
     ASSERT_EQ(m_app.m_colorSchemes.size(), 7u);
     EXPECT_EQ(Value("ColorSchemes", "ColorScheme7").substr(0, 11), "NightShift|");
     // The stored text reads back as one scheme of that name.
@@ -210,9 +210,40 @@ TEST_F(OptionProfile, SaveAsSchemeReplacesInPlaceAndWritesAtOnce) {
 }
 
 TEST_F(OptionProfile, EmptySchemeNameSavesNothing) {
-    EXPECT_FALSE(SaveRowsAsScheme("  |  ", ColorRowsFromTables(m_app), m_app));
+    EXPECT_EQ(SaveRowsAsScheme("  |  ", ColorRowsFromTables(m_app), m_app), SchemeSaveResult::NoName);
     EXPECT_EQ(m_app.m_colorSchemes.size(), 6u);
     EXPECT_FALSE(m_profile.Exists()) << "nothing was written";
+}
+
+TEST_F(OptionProfile, SchemesPastTheStoredBoundAreRefusedAndTheRestSurvivesARestart) {
+    const ColorRows rows = ColorRowsFromTables(m_app);
+    std::vector<std::string> refused;
+    for (int i = 1; i <= 260; ++i) {
+        const std::string name = "Mine " + std::to_string(i);
+        if (SaveRowsAsScheme(name, rows, m_app) == SchemeSaveResult::ListFull) refused.push_back(name);
+    }
+    ASSERT_EQ(m_app.m_colorSchemes.size(), static_cast<size_t>(MAX_STORED_COLOR_SCHEMES));
+    const std::vector<std::string> past = {"Mine 251", "Mine 252", "Mine 253", "Mine 254", "Mine 255",
+                                           "Mine 256", "Mine 257", "Mine 258", "Mine 259", "Mine 260"};
+    EXPECT_EQ(refused, past);
+    EXPECT_EQ(Value("ColorSchemes", "NumColorSchemes"), std::to_string(MAX_STORED_COLOR_SCHEMES));
+    // An existing name is still replaced in the full list.
+    ColorRows green = rows;
+    green.fore[0] = 0x00FF00;
+    EXPECT_EQ(SaveRowsAsScheme("MINE 3", green, m_app), SchemeSaveResult::Saved);
+
+    // What the run shows is what the next start reads.
+    CVardaAppSettings restarted;
+    LoadColorSchemes(restarted);
+    ASSERT_EQ(restarted.m_colorSchemes.size(), m_app.m_colorSchemes.size());
+    for (size_t i = 0; i < restarted.m_colorSchemes.size(); ++i)
+        EXPECT_STREQ(restarted.m_colorSchemes[i].name, m_app.m_colorSchemes[i].name) << i;
+    EXPECT_STREQ(restarted.m_colorSchemes[8].name, "MINE 3");
+    EXPECT_EQ(restarted.m_colorSchemes[8].fg[0], 0x00FF00u);
+
+    EXPECT_EQ(SchemeListFullMessage(" Mine|257 "),
+              "The scheme \"Mine257\" was not saved: the list already holds 256 color schemes, as many as "
+              "can be kept. Save it under the name of an existing scheme to replace that one.");
 }
 
 TEST_F(OptionProfile, UseSchemeFillsRowsAndRecordsItsName) {

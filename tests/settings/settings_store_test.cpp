@@ -334,6 +334,29 @@ TEST_F(Store, LoadsAHandWrittenProfile) {
     EXPECT_EQ(g_keyMaps[KEYMAP_IBM3270].size(), 39u);
 }
 
+TEST_F(Store, AProfileSavedWithAByteOrderMarkKeepsItsFirstSection) {
+    WriteText("\xEF\xBB\xBF"
+              "[Settings]\r\nScreenRows=30\r\nDebug=3\r\nTranslateFile=/opt/t.txt\r\n"
+              "RecentHostsAndStations=h1:s1,\r\nFont=-13,0,400,0,0,49,\r\nFontName=Terminus\r\n"
+              "[Macros]\r\nMacro1=abc\r\n");
+    LoadAll();
+    EXPECT_EQ(g_screenRows, 30);
+    EXPECT_EQ(g_debugLevel, 3);
+    EXPECT_STREQ(g_translateFile, "/opt/t.txt");
+    EXPECT_EQ(m_app.m_recentHosts, std::vector<std::string>{"h1:s1"});
+    EXPECT_STREQ(m_font.lfFaceName, "Terminus");
+    g_screenRows = 32;
+    SaveAll();
+    const std::string text = ReadText();
+    EXPECT_EQ(text.find("\xEF\xBB\xBF[Settings]\r\n"), 0u) << "the mark is kept, the section in place";
+    EXPECT_EQ(text.find("[Settings]", 4), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nScreenRows=32\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n[Macros]\r\nMacro1=abc\r\n"), std::string::npos) << text;
+    ResetHomes();
+    LoadAll();
+    EXPECT_EQ(g_screenRows, 32);
+}
+
 TEST_F(Store, CompleteFontKeepsTheCallersPrecision) {
     WriteText("[Settings]\nFont=-13,0,700,1,0,49,\nFontName=X\n");
     m_font.lfOutPrecision = 3, m_font.lfClipPrecision = 2, m_font.lfQuality = 1;

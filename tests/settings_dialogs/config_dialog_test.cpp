@@ -433,6 +433,40 @@ TEST_F(ConfigDialog, SaveAsSchemeReplacesInPlaceAndRefusesBars) {
     EXPECT_EQ(host.app.m_colorSchemes.size(), 6u);
 }
 
+TEST_F(ConfigDialog, SaveAsSchemeIntoAFullListSaysItIsNotSaved) {
+    for (int i = static_cast<int>(host.app.m_colorSchemes.size()); i < MAX_STORED_COLOR_SCHEMES; ++i) {
+        struct_color_scheme scheme{};
+        std::snprintf(scheme.name, sizeof scheme.name, "Kept %d", i);
+        ASSERT_TRUE(host.app.m_colorSchemes.AddOrReplaceColorScheme(scheme));
+    }
+    SaveColorSchemes(host.app);
+    Open();
+    std::string typed = "One too many";
+    CDlgColorSchemeName::SetRunner([&typed](CDlgColorSchemeName* named) {
+        QTest::keyClicks(named->NameEdit(), QString::fromStdString(typed));
+        named->accept();
+        return named->result();
+    });
+    auto* button = dialog->m_pColorsPage->ControlAs<QPushButton>(DlgAttrs::IDC_SAVE_AS_SCHEME);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], SchemeListFullMessage(typed));
+    EXPECT_EQ(host.app.m_colorSchemes.size(), static_cast<size_t>(MAX_STORED_COLOR_SCHEMES));
+    EXPECT_EQ(Value("ColorSchemes", "NumColorSchemes"), std::to_string(MAX_STORED_COLOR_SCHEMES));
+
+    // The name of a scheme in the list replaces it, without a word.
+    typed = "kept 100";
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Value("ColorSchemes", "ColorScheme101").substr(0, 9), "kept 100|");
+
+    Choose(CDlgConfigColorSchemes::IDD);
+    auto* combo = dialog->m_pSchemesPage->ControlAs<QComboBox>(CDlgConfigColorSchemes::IDC_SCHEME_LIST);
+    EXPECT_EQ(combo->count(), MAX_STORED_COLOR_SCHEMES);
+    EXPECT_EQ(combo->findText("One too many"), -1);
+    EXPECT_EQ(combo->itemText(100), "kept 100");
+}
+
 TEST_F(ConfigDialog, UseThisSchemeThenOkPaintsItsColours) {
     Open();
     Choose(CDlgConfigColorSchemes::IDD);
