@@ -2,6 +2,7 @@
 // word, a runtime folder without locks still lets the program start, a main window destroyed from outside
 // ends the copy as File > Exit does, and a file-size limit fails a write instead of ending the program.
 #include "program_copy.h"
+#include "x_display.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -94,48 +95,6 @@ TEST(Start, UnderAFileSizeLimitAWritePastItFailsAndIsSaid) {
     EXPECT_EQ(copy.read(copy.profilePath()), profile) << "the old profile stays whole";
 }
 
-// An X server of the test's own, on a display number it picks itself.
-class XServer {
-  public:
-    XServer() {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) return;
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setChildProcessModifier([fds] { ::close(fds[0]); });
-        m_process.start(xvfb, {QStringLiteral("-displayfd"), QString::number(fds[1]),
-                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                               QStringLiteral("0"), QStringLiteral("1024x768x24")});
-        ::close(fds[1]);
-        QByteArray number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.isEmpty()) m_display = QStringLiteral(":") + QString::fromLatin1(number);
-    }
-    ~XServer() {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    QString display() const { return m_display; }
-
-  private:
-    QProcess m_process;
-    QString m_display;
-};
-
-QByteArray run_tool(const QString& display, const QStringList& arguments) {
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10000)) return {};
-    return tool.readAllStandardOutput();
-}
-
 // The main window destroyed from outside (a window manager's destroy): the copy ends as at File > Exit,
 // settings saved, instead of living on without a window and swallowing every later start.
 TEST(Start, AMainWindowDestroyedFromOutsideEndsTheCopyAsFileExitDoes) {
@@ -151,21 +110,17 @@ TEST(Start, AMainWindowDestroyedFromOutsideEndsTheCopyAsFileExitDoes) {
     copy.writeProfile("[Display]\nSplashScreen=0\n");
     copy.start();
     ASSERT_TRUE(copy.registered(kStartMs)) << standard_error(copy).toStdString();
-    const QString pid = QString::number(copy.process().processId());
     QByteArray window;
     ASSERT_TRUE(wait_until(
         [&] {
-            window = run_tool(server.display(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--pid"), pid, QStringLiteral("--name"),
-                                                 QStringLiteral("^Terminal Emulator$")})
-                         .trimmed();
+            window = shown_window(server.display(), copy.process().processId(),
+                                  QStringLiteral("^Terminal Emulator$"));
             return !window.isEmpty() || !copy.running();
         },
         kStartMs))
         << "the main window shows";
     ASSERT_TRUE(copy.running());
-    run_tool(server.display(),
-             {QStringLiteral("windowclose"), QString::fromLatin1(window.split('\n').first())});
+    run_tool(server.display(), {QStringLiteral("windowclose"), QString::fromLatin1(window)});
 
     ASSERT_TRUE(copy.ended(kEndMs)) << "a copy without its main window lives on";
     EXPECT_EQ(copy.process().exitStatus(), QProcess::NormalExit);
