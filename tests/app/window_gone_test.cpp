@@ -38,9 +38,18 @@ class OnXServer : public ::testing::Test {
     QByteArray window(const QString& name) {
         return shown_window(m_server.display(), m_copy->process().processId(), name);
     }
-    bool shows(const QString& name) {
-        return wait_until([&] { return !window(name).isEmpty() || !m_copy->running(); }, kStartMs) &&
-               m_copy->running();
+    // Opens a window from the main window by the keys, and waits for it to show. Keys can come before a
+    // menu has opened on a loaded machine: what they left open is closed, and they are given again.
+    bool opens(const QStringList& sequence, const QString& name) {
+        for (int attempt = 0; attempt < 10 && m_copy->running(); ++attempt) {
+            focusMain();
+            keys(sequence);
+            if (wait_until([&] { return !window(name).isEmpty() || !m_copy->running(); }, 3000) &&
+                m_copy->running())
+                return true;
+            keys({QStringLiteral("Escape"), QStringLiteral("Escape")});
+        }
+        return false;
     }
     bool gone(const QString& name) {
         return wait_until([&] { return window(name).isEmpty(); }, kEndMs);
@@ -53,14 +62,18 @@ class OnXServer : public ::testing::Test {
     void keys(const QStringList& sequence) {
         for (const QString& key : sequence) {
             tool({QStringLiteral("key"), key});
-            QThread::msleep(300);
+            QThread::msleep(500);
         }
     }
     // File > Exit from the keyboard: the copy ends with status 0 and its settings saved.
     void exitByTheMenu() {
-        focusMain();
-        keys({QStringLiteral("alt+f"), QStringLiteral("x")});
-        ASSERT_TRUE(m_copy->ended(kEndMs)) << "File > Exit did not end the copy";
+        for (int attempt = 0; attempt < 10 && !m_copy->ended(0); ++attempt) {
+            focusMain();
+            keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+            if (m_copy->ended(3000)) break;
+            keys({QStringLiteral("Escape"), QStringLiteral("Escape")});
+        }
+        ASSERT_TRUE(m_copy->ended(0)) << "File > Exit did not end the copy";
         EXPECT_EQ(m_copy->process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(m_copy->process().exitCode(), 0);
         EXPECT_TRUE(m_copy->read(m_copy->profilePath()).contains("WindowPos=")) << "the settings were saved";
@@ -87,8 +100,7 @@ TEST_F(OnXServer, ItsOwnWindowsComingAndGoingEndNothingButItsMainWindowDestroyed
     keys({QStringLiteral("alt+f"), QStringLiteral("Escape"), QStringLiteral("Escape")});
     ASSERT_TRUE(m_copy->running()) << "a menu ended the copy";
 
-    keys({QStringLiteral("alt+h"), QStringLiteral("a")});
-    ASSERT_TRUE(shows(QStringLiteral("^About ")));
+    ASSERT_TRUE(opens({QStringLiteral("alt+h"), QStringLiteral("a")}, QStringLiteral("^About ")));
     keys({QStringLiteral("Escape")});
     ASSERT_TRUE(gone(QStringLiteral("^About ")));
     QThread::msleep(1000);
@@ -126,9 +138,7 @@ TEST_F(OnXServer, ADialogDestroyedFromOutsideEndsAsAtCancelAndTheProgramGoesOn) 
     };
     for (const DialogCase& dialog : dialogs) {
         SCOPED_TRACE(dialog.name);
-        focusMain();
-        keys(dialog.keys);
-        ASSERT_TRUE(shows(dialog.title)) << "the dialog opens from the main window";
+        ASSERT_TRUE(opens(dialog.keys, dialog.title)) << "the dialog opens from the main window";
         tool({QStringLiteral("windowclose"), QString::fromLatin1(window(dialog.title))});
         EXPECT_TRUE(gone(dialog.title));
         ASSERT_TRUE(m_copy->running());
