@@ -11,3 +11,8 @@ class QWidget;
 // Calls gone, from the event loop, once the native window of window is destroyed by anyone but Qt. The
 // watch ends with the window. On a platform without native X windows nothing is ever reported.
 void WatchNativeWindowGone(QWidget* window, std::function<void()> gone);
+
+// From here on, a shown dialog whose native window is destroyed by anyone but Qt ends as at Cancel, and the
+// program goes on: its modal loop would otherwise keep every other window from input with nothing of the
+// dialog left on the screen. Called once, with the application object made.
+void CancelDialogsWhoseWindowIsGone();

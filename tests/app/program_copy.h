@@ -35,6 +35,16 @@ inline bool wait_until(const std::function<bool()>& done, int ms) {
     return true;
 }
 
+// The bit of a signal in a mask line of a /proc/PID/status text ("SigIgn:\t0000000000001000").
+inline bool in_status_mask(const QByteArray& status, const char* mask, int signal) {
+    for (const QByteArray& line : status.split('\n'))
+        if (line.startsWith(mask))
+            return (line.mid(static_cast<int>(qstrlen(mask))).trimmed().toULongLong(nullptr, 16) >>
+                    (signal - 1)) &
+                   1;
+    return false;
+}
+
 // One user of the program: a home of folders of its own and the copy of the program running in it.
 class Copy {
   public:
@@ -135,10 +145,7 @@ class Copy {
     std::optional<std::pair<uid_t, gid_t>> m_user;
 
     bool in_mask(const char* mask, int signal) const {
-        const QByteArray status = read(QStringLiteral("/proc/%1/status").arg(m_process->processId()));
-        for (const QByteArray& line : status.split('\n'))
-            if (line.startsWith(mask))
-                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-        return false;
+        return in_status_mask(read(QStringLiteral("/proc/%1/status").arg(m_process->processId())), mask,
+                              signal);
     }
 };

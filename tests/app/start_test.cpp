@@ -4,6 +4,7 @@
 // ends the copy as File > Exit does, and a file-size limit fails a write instead of ending the program.
 #include "child_process.h"
 #include "program_copy.h"
+#include "x_display.h"
 
 #include <QDirIterator>
 #include <QStandardPaths>
@@ -189,62 +190,16 @@ TEST(Start, UnderAFileSizeLimitAWritePastItFailsAndIsSaid) {
     EXPECT_EQ(copy.read(copy.profilePath()), profile) << "the old profile stays whole";
 }
 
-// An X server of the test's own, on a display number it picks itself.
-class XServer {
-  public:
-    XServer() {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) return;
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setChildProcessModifier([fds] { ::close(fds[0]); });
-        m_process.start(xvfb, {QStringLiteral("-displayfd"), QString::number(fds[1]),
-                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                               QStringLiteral("0"), QStringLiteral("1024x768x24")});
-        ::close(fds[1]);
-        QByteArray number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.isEmpty()) m_display = QStringLiteral(":") + QString::fromLatin1(number);
-    }
-    ~XServer() {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    QString display() const { return m_display; }
-
-  private:
-    QProcess m_process;
-    QString m_display;
-};
-
-QByteArray run_tool(const QString& display, const QStringList& arguments) {
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10000)) return {};
-    return tool.readAllStandardOutput();
-}
-
 // The id of the copy's visible main window once it shows; empty when it does not while the copy runs.
 QByteArray main_window_of(const QString& display, Copy& copy) {
-    const QString pid = QString::number(copy.process().processId());
     QByteArray window;
     wait_until(
         [&] {
-            window = run_tool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--pid"), pid, QStringLiteral("--name"),
-                                        QStringLiteral("^Terminal Emulator$")})
-                         .trimmed();
+            window = shown_window(display, copy.process().processId(), QStringLiteral("^Terminal Emulator$"));
             return !window.isEmpty() || !copy.running();
         },
         kStartMs);
-    return copy.running() ? window.split('\n').first() : QByteArray();
+    return copy.running() ? window : QByteArray();
 }
 
 // The main window destroyed from outside (a window manager's destroy): the copy ends as at File > Exit,

@@ -606,6 +606,33 @@ TEST_F(SessionTrace, AWriteThatFailsIsSaidOnceAndTheRollOverCountsWhatWasWritten
     }
 }
 
+// A short dump waits in the trace's stream, and the disk is full when the close writes it out: the close
+// says that the trace is incomplete, once, on standard error and in the log.
+TEST_F(SessionTrace, AWriteFailureFirstSeenAtTheCloseIsSaidOnce) {
+    const std::string path = m_dir + "/session.trc";
+    ASSERT_TRUE(OpenSessionTrace(&m_conn, path.c_str()));
+    // Well past what the log holds, so the full disk fails only the trace.
+    const std::string record(400, '\xC1');
+    while (FileText(path).size() < 64 * 1024)
+        TraceConnData(&m_conn, record.data(), static_cast<int>(record.size()), "[VLToEm]");
+    ASSERT_EQ(std::fflush(m_conn.sessionTrace), 0);
+    const size_t onDisk = FileText(path).size();
+    TraceConnData(&m_conn, "\xC1\xC2", 2, "[VLToEm]");
+    ASSERT_EQ(FileText(path).size(), onDisk) << "the short dump waits in the stream";
+    CapturedStandardError standardError;
+    {
+        FullDisk full(onDisk);
+        CloseSessionTrace(&m_conn);
+    }
+    EXPECT_EQ(standardError.Text(), "qvauth: writing the trace file \"" + path + "\" failed: " +
+                                        std::strerror(EFBIG) + "; the trace is incomplete.\n");
+    const std::string log = ReadLog();
+    const std::string said = "Writing the trace file \"" + path + "\" failed: " + std::strerror(EFBIG) +
+                             "; the trace is incomplete.";
+    EXPECT_NE(log.find(said), std::string::npos) << log;
+    EXPECT_EQ(log.find(said), log.rfind(said)) << "said more than once";
+}
+
 // A file with another name (a hard link) is refused as a planted one is: the other name, a file of the
 // user's, is neither emptied nor given the session.
 TEST_F(SessionTrace, AFileWithAnotherNameIsRefusedAndTheOtherNameLeftAsItWas) {
