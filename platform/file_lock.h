@@ -34,9 +34,10 @@ class LockWaitBudget {
 // write waits. Null: nothing ends a wait early.
 void SetLockWaitEnd(bool (*waitEnds)());
 
-// Told on the waiting thread when a write begins to wait for a lock that another copy keeps (true) and when
-// that wait is over (false), so that the program can say why it does not answer meanwhile. Returns the
-// notice it replaces; null: nobody is told.
+// Told on the waiting thread once a write has waited kLockWaitNoticeDelay for a lock that another copy keeps
+// (true) and when that wait is over (false), so that the program can say why it does not answer meanwhile.
+// Returns the notice it replaces; null: nobody is told.
+constexpr std::chrono::milliseconds kLockWaitNoticeDelay{200};
 using LockWaitNotice = void (*)(bool waiting);
 LockWaitNotice SetLockWaitNotice(LockWaitNotice notice);
 

@@ -2,6 +2,7 @@
 // word, a runtime folder without locks still lets the program start, a main window destroyed from outside
 // ends the copy as File > Exit does, and a file-size limit fails a write instead of ending the program.
 #include "program_copy.h"
+#include "x_server.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -92,48 +93,6 @@ TEST(Start, UnderAFileSizeLimitAWritePastItFailsAndIsSaid) {
     EXPECT_EQ(copy.process().exitCode(), 0);
     EXPECT_TRUE(standard_error(copy).contains("File too large")) << standard_error(copy).toStdString();
     EXPECT_EQ(copy.read(copy.profilePath()), profile) << "the old profile stays whole";
-}
-
-// An X server of the test's own, on a display number it picks itself.
-class XServer {
-  public:
-    XServer() {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) return;
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setChildProcessModifier([fds] { ::close(fds[0]); });
-        m_process.start(xvfb, {QStringLiteral("-displayfd"), QString::number(fds[1]),
-                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                               QStringLiteral("0"), QStringLiteral("1024x768x24")});
-        ::close(fds[1]);
-        QByteArray number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.isEmpty()) m_display = QStringLiteral(":") + QString::fromLatin1(number);
-    }
-    ~XServer() {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    QString display() const { return m_display; }
-
-  private:
-    QProcess m_process;
-    QString m_display;
-};
-
-QByteArray run_tool(const QString& display, const QStringList& arguments) {
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10000)) return {};
-    return tool.readAllStandardOutput();
 }
 
 // The main window destroyed from outside (a window manager's destroy): the copy ends as at File > Exit,

@@ -1,0 +1,53 @@
+// An X server of a test's own and the X tools a test drives it with, for what needs a real display: the
+// window manager's actions, the session manager's requests.
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <unistd.h>
+
+// An X server of the test's own, on a display number it picks itself.
+class XServer {
+  public:
+    XServer() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) return;
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setChildProcessModifier([fds] { ::close(fds[0]); });
+        m_process.start(xvfb, {QStringLiteral("-displayfd"), QString::number(fds[1]),
+                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("1024x768x24")});
+        ::close(fds[1]);
+        QByteArray number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (!number.isEmpty()) m_display = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~XServer() {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+    QString display() const { return m_display; }
+
+  private:
+    QProcess m_process;
+    QString m_display;
+};
+
+inline QByteArray run_tool(const QString& display, const QStringList& arguments) {
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(10000)) return {};
+    return tool.readAllStandardOutput();
+}
