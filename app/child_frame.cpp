@@ -28,14 +28,18 @@ void CVardaDoc::SetTitle(const std::string& title) {
 CChildFrame::CChildFrame() : m_document(this) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(LoadIconResource(IDR_SESSIONTYPE));
-    connect(this, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates before, Qt::WindowStates now) {
-                if (m_view && ((before ^ now) & Qt::WindowActive))
-                    m_view->OnActivateView((now & Qt::WindowActive) != 0);
-            });
+    m_activation = connect(this, &QMdiSubWindow::windowStateChanged, this,
+                           [this](Qt::WindowStates before, Qt::WindowStates now) {
+                               if (m_view && ((before ^ now) & Qt::WindowActive))
+                                   m_view->OnActivateView((now & Qt::WindowActive) != 0);
+                           });
 }
 
-CChildFrame::~CChildFrame() = default;
+CChildFrame::~CChildFrame() {
+    // QMdiSubWindow's destructor still changes the window's state (an active window is deactivated), and
+    // the lambda must not run on this frame, which is gone by then.
+    disconnect(m_activation);
+}
 
 void CChildFrame::SetView(CVardaView* view) {
     m_view = view;

@@ -57,6 +57,7 @@ class CChildFrame : public QMdiSubWindow {
   private:
     CVardaDoc m_document;
     CVardaView* m_view = nullptr;
+    QMetaObject::Connection m_activation;
 };
 
 // Opens a session window in the area for a path (null: none), as the document template does: frame,

@@ -749,6 +749,7 @@ int CMainFrame::RestoreSettings(int showCmd) {
     } else {
         ShowWindow(this, showCmd);
     }
+    m_settingsRestored = true;
     return showCmd;
 }
 
@@ -758,6 +759,31 @@ void CMainFrame::SaveBarState() {
     g_toolBarVisible = m_wndToolBar->isVisibleTo(this) ? 0x10000000 : 0;
     g_toolBarMacVisible = m_macroBarWanted;
     SaveToolBarSettings();
+}
+
+void CMainFrame::WriteFrameSettings() {
+    SaveBarState();
+
+    WINDOWPLACEMENT placement = GetWindowPlacement(this);
+    bool maximised = isMaximized() || (isMinimized() && (placement.flags & WPF_RESTORETOMAXIMIZED));
+    placement.showCmd = RestorableShowState(placement);
+    placement.flags = maximised ? WPF_RESTORETOMAXIMIZED : 0;
+    SaveWindowPos(placement);
+
+    SaveFontSettings(theApp.m_logFont);
+    SaveColorSettings(theApp);
+    SaveSettings(theApp);
+    SaveWebLinkSettings(&m_globalLinks, &m_userLinks, m_wndWebPane->IsPaneShown());
+}
+
+bool CMainFrame::SaveSettingsAsked() {
+    // Before RestoreSettings the frame holds its defaults, not the user's settings; its close saves anyway.
+    if (!m_settingsRestored || m_closing || m_closed) return false;
+    SettingsSaveScope save;
+    WriteFrameSettings();
+    if (theApp.m_pRecentFileList) theApp.m_pRecentFileList->WriteList();
+    EndSaveWithoutUser(save);
+    return true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -786,18 +812,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         // box may hold up the logout: the log says that the save failed, standard error when the log did not
         // take the line.
         SettingsSaveScope save;
-        SaveBarState();
-
-        WINDOWPLACEMENT placement = GetWindowPlacement(this);
-        bool maximised = isMaximized() || (isMinimized() && (placement.flags & WPF_RESTORETOMAXIMIZED));
-        placement.showCmd = RestorableShowState(placement);
-        placement.flags = maximised ? WPF_RESTORETOMAXIMIZED : 0;
-        SaveWindowPos(placement);
-
-        SaveFontSettings(theApp.m_logFont);
-        SaveColorSettings(theApp);
-        SaveSettings(theApp);
-        SaveWebLinkSettings(&m_globalLinks, &m_userLinks, m_wndWebPane->IsPaneShown());
+        WriteFrameSettings();
         if (theApp.EndRequested())
             EndSaveWithoutUser(save);
         else

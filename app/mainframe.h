@@ -54,6 +54,10 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
     // Loads every settings group, builds the fonts and shows the frame; returns the show command the frame
     // was shown with.
     int RestoreSettings(int showCmd);
+    // The session manager asks for the data while the program goes on: the settings and the recent-file
+    // list are saved as the close saves them, asking nothing. False when there was nothing to save (the
+    // settings are not restored yet, or the close saves them).
+    bool SaveSettingsAsked();
     void UpdateMacroToolbar(bool sessionsOpen);
     void DockMacroBar();
     void SaveBarState();
@@ -103,6 +107,9 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
     // The close is under way, or done: a close asked for again saves nothing twice.
     bool m_closing = false;
     bool m_closed = false;
+    bool m_settingsRestored = false;
+    // What the close saves, within a save scope of the caller's.
+    void WriteFrameSettings();
     bool PreCreateWindow();
     int OnCreate();
     void BuildMenuBar();

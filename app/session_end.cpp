@@ -18,10 +18,14 @@
 
 namespace {
 std::function<void()> g_endSession;
+std::function<void()> g_commitData;
+std::function<bool()> g_quitEnds;
 int g_signalPipe[2] = {-1, -1};
 volatile sig_atomic_t g_signalled = 0;
-// The desktop session ends (the session manager asked for the data): read by a lock wait on any thread.
+// The desktop session ends (the session manager's Die), or its data is being saved: read by a lock wait on
+// any thread.
 std::atomic<bool> g_desktopSessionEnds{false};
+std::atomic<bool> g_savingForSession{false};
 bool g_handlersInstalled = false;
 
 // Only a write and a flag are safe in a signal handler; the GUI thread reads the byte and does the work.
@@ -48,8 +52,24 @@ void end_session() {
 
 // A lock wait holds up the end of the program, which is due within seconds of a signal and of a logout.
 bool lock_wait_ends() {
-    return g_signalled != 0 || g_desktopSessionEnds.load();
+    return g_signalled != 0 || g_desktopSessionEnds.load() || g_savingForSession.load();
 }
+
+// The session manager's Die reaches the program as a Quit event, sent from whatever loop runs, a nested
+// one of start-up too: while the program runs it is an end like an end signal, not Qt's own handling, which
+// closes the windows and ends the loop that runs but leaves the process to go on.
+class QuitCatcher : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Quit || watched != QCoreApplication::instance() || !g_quitEnds ||
+            !g_quitEnds())
+            return false;
+        g_desktopSessionEnds = true;
+        end_session();
+        return true;
+    }
+};
 
 // The answer that changes nothing: No to a question, otherwise the box's own escape, else a plain close.
 void dismiss(QWidget* window) {
@@ -115,8 +135,11 @@ void ResetSessionEndSignal() {
     g_desktopSessionEnds = false;
 }
 
-void InstallSessionEndHandlers(std::function<void()> endSession) {
+void InstallSessionEndHandlers(std::function<void()> endSession, std::function<void()> commitData,
+                               std::function<bool()> quitEnds) {
     g_endSession = std::move(endSession);
+    g_commitData = std::move(commitData);
+    g_quitEnds = std::move(quitEnds);
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     CatchSessionEndSignals();
     if (!app || g_handlersInstalled || g_signalPipe[0] < 0) return;
@@ -126,11 +149,15 @@ void InstallSessionEndHandlers(std::function<void()> endSession) {
         drain_pipe();
         end_session();
     });
-    // The logout: the settings are saved now, and nothing may ask the user.
+    // Asked at a logout and at a checkpoint alike (the request does not say which): the settings are saved
+    // now, nothing asks the user and no lock is waited for, and the program goes on. A logout ends it with
+    // the Die that follows; a cancelled one leaves it running.
     QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager&) {
-        g_desktopSessionEnds = true;
-        end_session();
+        g_savingForSession = true;
+        if (g_commitData) g_commitData();
+        g_savingForSession = false;
     });
+    app->installEventFilter(new QuitCatcher(app));
 }
 
 void DismissModalWindows() {

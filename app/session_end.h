@@ -17,10 +17,12 @@ bool SessionEndSignalled();
 // in the same process.
 void ResetSessionEndSignal();
 
-// Routes the end signals (through the pipe read on the GUI thread) and the session manager's quit request
-// to endSession; from either on, a wait for another copy's lock ends at once. Installed once; a later call
-// replaces the function.
-void InstallSessionEndHandlers(std::function<void()> endSession);
+// Routes the end signals (through the pipe read on the GUI thread) and a Quit event sent to the application
+// while quitEnds says so (the session manager's Die) to endSession; from either on, a wait for another copy's
+// lock ends at once. The session manager's request for the data calls commitData, during which a lock wait
+// ends at once too. Installed once; a later call replaces the functions.
+void InstallSessionEndHandlers(std::function<void()> endSession, std::function<void()> commitData,
+                               std::function<bool()> quitEnds);
 
 // Ends what waits for the user: open dialogs and message boxes are dismissed (a question answered No),
 // an open menu closes.

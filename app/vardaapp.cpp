@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <QDir>
@@ -81,7 +82,7 @@ void CQVAuthCommandLineInfo::ParseParam(const char* param, BOOL isFlag, BOOL isL
     CCommandLineInfo::ParseParam(param, isFlag, isLast);
 }
 
-CVardaApp::CVardaApp() {
+CVardaApp::CVardaApp() : m_qtObjects(new QtObjects) {
     g_productName = "Tov";
     ReadLogPathSetting();
 
@@ -103,16 +104,7 @@ CVardaApp::CVardaApp() {
     InstallOptionCommands(this);
 }
 
-CVardaApp::~CVardaApp() {
-    // A run that ends in exit() (Qt's X connection ends the program so when its display goes away) leaves
-    // its windows and objects to the end of the process: this destructor then runs after Qt's own statics
-    // are gone, and deleting a window there crashes. A run that returns has let them go in ExitInstance.
-    (void)m_dlgSplash.release();
-    (void)m_classServer.release();
-    (void)m_endContext.release();
-    (void)m_pScreenFont.release();
-    (void)m_pSpecialFont.release();
-}
+CVardaApp::~CVardaApp() = default;
 
 void CVardaApp::ReadLogPathSetting() {
     std::snprintf(g_logPath, sizeof g_logPath, "%s", DefaultLogPath().c_str());
@@ -144,7 +136,8 @@ BOOL CVardaApp::InitInstance() {
     m_endContext = std::make_unique<QObject>();
     SetLockWaitNotice(show_lock_wait);
     // From the first step on, an end signal is remembered; it is acted on once start-up is done.
-    InstallSessionEndHandlers([this] { EndSession(); });
+    InstallSessionEndHandlers([this] { EndSession(); }, [this] { CommitSessionData(); },
+                              [this] { return QuitEndsRun(); });
     const BOOL started = StartUp();
     m_starting = false;
     return started;
@@ -266,7 +259,7 @@ BOOL CVardaApp::StartUp() {
 
     Step(19);
     if (GetProfileInt("Display", "SplashScreen", 1) != 0) {
-        if (!EndRequested() && frame->SetTimer(IDT_SPLASH, 1500)) m_dlgSplash->exec();
+        if (!EndRequested() && frame->SetTimer(IDT_SPLASH, 1500)) ShowSplash();
         m_showSplash = 1;
     } else {
         m_showSplash = 0;
@@ -325,6 +318,33 @@ void CVardaApp::EndCloseSaves() {
     m_closeSaves.reset();
 }
 
+void CVardaApp::ShowSplash() {
+    // Not QDialog::exec: showing a window runs events already, and an end acted on there would end the
+    // dialog before exec's loop exists, a loop that nothing would end then. This one ends with the dialog
+    // and with any end of the program, and is not entered when either came first.
+    QEventLoop loop;
+    m_splashLoop = &loop;
+    QObject::connect(m_dlgSplash.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+    m_dlgSplash->setWindowModality(Qt::ApplicationModal);
+    m_dlgSplash->show();
+    if (m_dlgSplash->isVisible() && !EndRequested()) loop.exec(QEventLoop::DialogExec);
+    m_splashLoop = nullptr;
+    QObject::disconnect(m_dlgSplash.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+    m_dlgSplash->hide();
+}
+
+bool CVardaApp::QuitEndsRun() const {
+    // After File > Exit the frame is closed and Qt's own Quit ends the loop; an end under way has its course.
+    if (m_endRequested) return false;
+    if (m_starting) return true;
+    CMainFrame* frame = MainFrame();
+    return frame && frame->isVisible();
+}
+
+void CVardaApp::CommitSessionData() {
+    if (CMainFrame* frame = MainFrame()) frame->SaveSettingsAsked();
+}
+
 void CVardaApp::EndSession() {
     if (!m_endRequested) {
         m_endRequested = true;
@@ -339,7 +359,11 @@ void CVardaApp::EndSession() {
     }
     DismissModalWindows();
     // Start-up goes on to its end with nothing more to open or show; Run closes the frame.
-    if (m_starting) return;
+    if (m_starting) {
+        if (m_dlgSplash && m_dlgSplash->isVisible()) m_dlgSplash->reject();
+        if (m_splashLoop) m_splashLoop->quit();
+        return;
+    }
     // A dialog's own loop must end before the frame that owns it goes: the end comes back once the loop
     // has returned. A loop that does not return in time is made to, and Run closes the frame.
     const int mainLevel = m_inMainLoop ? 1 : 0;

@@ -20,6 +20,7 @@ class CMacro;
 class CMainFrame;
 class CWndWaiting;
 class LockWaitBudget;
+class QEventLoop;
 class QObject;
 class QWidget;
 class WindowClassServer;
@@ -101,19 +102,34 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     // The exit status of a start that ended before its window: 0 only when a running copy took it over.
     int StartFailureStatus() const { return m_startFailureStatus; }
 
+  private:
+    // Every member that holds a window or another object of Qt's: a run that ends in exit() (Qt's X
+    // connection ends the program so when its display goes away) leaves them to the end of the process,
+    // when Qt's own statics are gone and deleting them crashes, so their owner is never deleted. A run that
+    // returns has let them go in ExitInstance.
+    struct QtObjects {
+        std::unique_ptr<CFont> screenFont;
+        std::unique_ptr<CFont> specialFont;
+        std::unique_ptr<CDlgSplash> splash;
+        std::unique_ptr<WindowClassServer> classServer;
+        std::unique_ptr<QObject> endContext;
+    };
+    QtObjects* const m_qtObjects;
+
+  public:
     int m_statusPage = 1;
     int m_statusRow = 1;
     int m_statusCol = 1;
     LOGFONT m_logFont{};
     LOGFONT m_logFontSpecial{};
-    std::unique_ptr<CFont> m_pScreenFont;
-    std::unique_ptr<CFont> m_pSpecialFont;
+    std::unique_ptr<CFont>& m_pScreenFont = m_qtObjects->screenFont;
+    std::unique_ptr<CFont>& m_pSpecialFont = m_qtObjects->specialFont;
     int m_specialFaceDiffers = 0;
     int m_fontGeneration = 0;
     CMacro* m_pMacro = nullptr;
     // A window can exist only once Qt runs, so the splash is made when start-up begins.
-    std::unique_ptr<CDlgSplash> m_dlgSplash;
-    std::unique_ptr<WindowClassServer> m_classServer;
+    std::unique_ptr<CDlgSplash>& m_dlgSplash = m_qtObjects->splash;
+    std::unique_ptr<WindowClassServer>& m_classServer = m_qtObjects->classServer;
     BYTE m_showSplash = 1;
     int m_defaultConnCursor = 0;
     int m_defaultConnCount = 0;
@@ -132,11 +148,19 @@ class CVardaApp : public CWinApp, public CVardaAppSettings {
     bool m_inMainLoop = false;
     bool m_endRequested = false;
     // Lives for one run: the end's retries and its dismissal of dialogs go with it.
-    std::unique_ptr<QObject> m_endContext;
+    std::unique_ptr<QObject>& m_endContext = m_qtObjects->endContext;
     MessageBoxHook m_boxesBeforeEnd;
     std::unique_ptr<LockWaitBudget> m_closeSaves;
+    // The splash's loop while it runs.
+    QEventLoop* m_splashLoop = nullptr;
     void CloseMainFrame();
     BOOL StartUp();
+    // The splash for its 1.5 seconds, or until an end of the program.
+    void ShowSplash();
+    // Whether a Quit event sent now ends the run as an end signal does.
+    bool QuitEndsRun() const;
+    // The session manager's request for the data: the settings are saved and the program goes on.
+    void CommitSessionData();
     void Step(int number) {
         if (m_onStartupStep) m_onStartupStep(number);
     }

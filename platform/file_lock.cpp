@@ -207,7 +207,8 @@ FolderWriteLock::FolderWriteLock(const std::string& fileName, bool create, const
                              error == EWOULDBLOCK ? "another copy holds it" : std::strerror(error));
             return;
         }
-        shown.Begin();
+        // A contention of a few milliseconds is not worth a busy cursor and a repaint.
+        if (now - start >= kLockWaitNoticeDelay) shown.Begin();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (closing) t_close.waited += Clock::now() - start;

@@ -36,9 +36,10 @@ void SetLockWaitEnd(bool (*waitEnds)());
 // Whether waits end at once now; for other waits of the program that an end must not hold up.
 bool LockWaitEnds();
 
-// Told on the waiting thread when a write begins to wait for a lock that another copy keeps (true) and when
-// that wait is over (false), so that the program can say why it does not answer meanwhile. Returns the
-// notice it replaces; null: nobody is told.
+// Told on the waiting thread once a write has waited kLockWaitNoticeDelay for a lock that another copy keeps
+// (true) and when that wait is over (false), so that the program can say why it does not answer meanwhile.
+// Returns the notice it replaces; null: nobody is told.
+constexpr std::chrono::milliseconds kLockWaitNoticeDelay{200};
 using LockWaitNotice = void (*)(bool waiting);
 LockWaitNotice SetLockWaitNotice(LockWaitNotice notice);
 

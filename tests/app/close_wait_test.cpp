@@ -16,6 +16,7 @@
 #include <QSessionManager>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -128,27 +129,64 @@ TEST_F(ShellTest, ACloseThatWaitsForAnotherCopySaysSoWithNoMenuOverIt) {
     }
 }
 
-// The end of the desktop session (the session manager's request for the data) while another copy keeps
-// writing the profile: the close waits for no lock, as at an end signal, so the logout is answered at once.
-// Waited for, the close would have got the lock when the copy was done and said nothing.
-TEST_F(ShellTest, TheEndOfTheDesktopSessionWaitsForNoLock) {
-    ASSERT_TRUE(Start());
-    QPointer<CMainFrame> frame = Frame();
-    auto* manager = qApp->findChild<QSessionManager*>();
-    ASSERT_TRUE(manager);
-    SeenWaits waits;
-    {
-        // Half a minute of writes.
-        RewritingCopy writer(profile_folder(Profile()), Profile(), read_text(Profile()), 300);
-        CapturedDiagnostics diagnostics;
-        emit qApp->commitDataRequest(*manager);
-        ASSERT_TRUE(WaitUntil([&] { return frame.isNull(); })) << "the frame closed";
-        theApp.m_pMainWnd = nullptr;
-        theApp.ExitInstance();
-        EXPECT_EQ(diagnostics.Count("is written without its lock"), 1);
+// The session manager's request for the data, which a logout and a checkpoint send alike, at each moment of
+// a run: the program goes on, asking nothing. Once the settings are read it saves them, and another copy
+// that keeps writing the profile holds that save up no more than an end signal's (waited for, the save
+// would have got the lock when the copy was done and said nothing); before they are read there is nothing
+// to save, and the profile is left as it is.
+TEST_F(ShellTest, TheSessionManagersRequestForTheDataSavesAndTheProgramGoesOn) {
+    enum class Moment { BeforeTheSettingsAreRead, InTheRunningProgram };
+    const struct {
+        Moment moment;
+        bool anotherCopyWrites;
+        const char* name;
+    } cases[] = {
+        {Moment::BeforeTheSettingsAreRead, false, "before the settings are read"},
+        {Moment::InTheRunningProgram, false, "in the running program"},
+        {Moment::InTheRunningProgram, true, "in the running program, another copy writing the profile"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QString::fromStdString(Profile()));
+        SetProfile("Display", "SplashScreen", "0");
+        const std::string before = read_text(Profile());
+        auto* manager = qApp->findChild<QSessionManager*>();
+        ASSERT_TRUE(manager);
+        std::string savedThen;
+        const auto ask = [&] {
+            emit qApp->commitDataRequest(*manager);
+            savedThen = read_text(Profile());
+        };
+        theApp.m_onStartupStep = [&](int step) {
+            if (c.moment == Moment::BeforeTheSettingsAreRead && step == 11) ask();
+        };
+        ASSERT_TRUE(Start());
+        theApp.m_onStartupStep = nullptr;
+        QPointer<CMainFrame> frame = Frame();
+        SeenWaits waits;
+        {
+            std::unique_ptr<RewritingCopy> writer;
+            if (c.anotherCopyWrites)
+                // Half a minute of writes.
+                writer = std::make_unique<RewritingCopy>(profile_folder(Profile()), Profile(), before, 300);
+            CapturedDiagnostics diagnostics;
+            if (c.moment == Moment::InTheRunningProgram) ask();
+            ProcessEventsFor(100);
+            EXPECT_TRUE(frame) << "the program ended";
+            EXPECT_FALSE(theApp.EndRequested());
+            EXPECT_EQ(diagnostics.Count("is written without its lock"), c.anotherCopyWrites ? 1 : 0);
+        }
+        if (c.moment == Moment::BeforeTheSettingsAreRead)
+            EXPECT_EQ(savedThen, before) << "the defaults were saved over the settings";
+        else if (!c.anotherCopyWrites)
+            EXPECT_NE(savedThen.find("WindowPos="), std::string::npos) << "the settings were not saved";
+        EXPECT_TRUE(SeenWaits::Seen().empty()) << "a save waited";
+        EXPECT_TRUE(boxes.empty());
+        // The program ends as ever, saving as it closes.
+        QFile::remove(QString::fromStdString(Profile()));
+        CloseAsUser();
+        EXPECT_NE(read_text(Profile()).find("WindowPos="), std::string::npos);
     }
-    EXPECT_TRUE(SeenWaits::Seen().empty()) << "a save waited";
-    EXPECT_TRUE(boxes.empty());
 }
 
 // Qt ends the program with exit(1) from within the run when the X server goes away. The application

@@ -1,4 +1,5 @@
-// An X server of a test's own under Xvfb, and xdotool run against it: for what only a real X event shows.
+// An X server of a test's own under Xvfb, and xdotool run against it: for what only a real X event shows
+// (the window manager's actions, the session manager's requests).
 #pragma once
 
 #include <QByteArray>

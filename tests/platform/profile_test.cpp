@@ -758,9 +758,10 @@ TEST_F(Profile, TheCloseBudgetCountsAWaitThatGotTheLock) {
         << "the second save waited past the close's budget";
 }
 
-// Whoever the program has tell of a wait for another copy's lock hears of each wait twice, when it begins
-// and when it is over, however it ends: the lock came, the wait ran out, the program is to end. A write
-// that finds the lock free, or that is to go on at once, waits for nothing and tells nothing.
+// Whoever the program has tell of a wait for another copy's lock hears of each wait twice, once it has
+// lasted a moment and when it is over, however it ends: the lock came, the wait ran out, the program is to
+// end. A write that finds the lock free, that gets it within a few milliseconds, or that is to go on at once
+// tells nothing.
 TEST_F(Profile, AWaitForALockIsToldWhenItBeginsAndWhenItIsOver) {
     const std::string folder = m_profile.Dir() + "/sub";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
@@ -769,13 +770,20 @@ TEST_F(Profile, AWaitForALockIsToldWhenItBeginsAndWhenItIsOver) {
     s_ended = false;
     SetLockWaitEnd([] { return s_ended.load(); });
     const LockWaitNotice before = SetLockWaitNotice([](bool waiting) { s_told.push_back(waiting); });
-    enum class Other { None, WritesForASecond, KeepsTheLock, KeepsTheLockAsTheProgramEnds };
+    enum class Other {
+        None,
+        KeepsTheLockForAMoment,
+        WritesForASecond,
+        KeepsTheLock,
+        KeepsTheLockAsTheProgramEnds
+    };
     const struct {
         Other other;
         const char* name;
         std::vector<bool> told;
     } cases[] = {
         {Other::None, "the lock is free", {}},
+        {Other::KeepsTheLockForAMoment, "the lock comes within milliseconds", {}},
         {Other::WritesForASecond, "the lock comes once the other copy is done", {true, false}},
         {Other::KeepsTheLock, "the wait runs out", {true, false}},
         {Other::KeepsTheLockAsTheProgramEnds, "the program is to end", {}},
@@ -786,6 +794,12 @@ TEST_F(Profile, AWaitForALockIsToldWhenItBeginsAndWhenItIsOver) {
         s_ended = c.other == Other::KeepsTheLockAsTheProgramEnds;
         std::unique_ptr<RewritingCopy> writer;
         std::unique_ptr<HeldFolderLock> held;
+        std::unique_ptr<LockHoldingCopy> brief;
+        if (c.other == Other::KeepsTheLockForAMoment)
+            brief = std::make_unique<LockHoldingCopy>(folder, [] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return 0;
+            });
         if (c.other == Other::WritesForASecond)
             writer = std::make_unique<RewritingCopy>(folder, m_file, "", 10);
         if (c.other == Other::KeepsTheLock || c.other == Other::KeepsTheLockAsTheProgramEnds)
