@@ -59,6 +59,11 @@ class Copy {
     void setEnvironment(const QString& name, const QString& value) {
         m_environment.emplace_back(name, value);
     }
+    // For the starts from here on: the copy shows its windows on that X server, not offscreen.
+    void setDisplay(const QString& display) {
+        setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        setEnvironment(QStringLiteral("DISPLAY"), display);
+    }
     void setFileSizeLimit(rlim_t bytes) { m_fileSizeLimit = bytes; }
     // For the starts from here on: the copy runs as another user (a test run by root only), as su leaves it.
     void setUser(uid_t uid, gid_t gid) { m_user = {uid, gid}; }

@@ -74,13 +74,10 @@ int refused_port(int* fd) {
 class SessionManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "xdotool is not installed";
-        if (server.display().isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+        if (const char* missing = missing_x_tools(server)) GTEST_SKIP() << missing;
         ASSERT_TRUE(dir.isValid());
         ASSERT_FALSE(manager.address().isEmpty()) << "the session manager listens";
-        copy.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        copy.setEnvironment(QStringLiteral("DISPLAY"), server.display());
+        copy.setDisplay(server.display());
         copy.setEnvironment(QStringLiteral("SESSION_MANAGER"), manager.address());
     }
 

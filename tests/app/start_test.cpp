@@ -205,15 +205,12 @@ QByteArray main_window_of(const QString& display, Copy& copy) {
 // The main window destroyed from outside (a window manager's destroy): the copy ends as at File > Exit,
 // settings saved, instead of living on without a window and swallowing every later start.
 TEST(Start, AMainWindowDestroyedFromOutsideEndsTheCopyAsFileExitDoes) {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xdotool is not installed";
     XServer server;
-    if (server.display().isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    if (const char* missing = missing_x_tools(server)) GTEST_SKIP() << missing;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     Copy copy(dir.path());
-    copy.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    copy.setEnvironment(QStringLiteral("DISPLAY"), server.display());
+    copy.setDisplay(server.display());
     copy.writeProfile("[Display]\nSplashScreen=0\n");
     copy.start();
     ASSERT_TRUE(copy.registered(kStartMs)) << standard_error(copy).toStdString();
@@ -238,17 +235,13 @@ TEST(Start, AMainWindowDestroyedFromOutsideEndsTheCopyAsFileExitDoes) {
 // requests at once, so a start meanwhile waits for that copy's end and then runs as a copy of its own,
 // instead of handing its request to a copy that ends without acting on it.
 TEST(Start, DuringAnotherCopysCloseTheStartWaitsForItsEndAndThenRuns) {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xdotool is not installed";
     XServer server;
-    if (server.display().isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    if (const char* missing = missing_x_tools(server)) GTEST_SKIP() << missing;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     Copy closing(dir.path()), start(dir.path());
-    for (Copy* copy : {&closing, &start}) {
-        copy->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        copy->setEnvironment(QStringLiteral("DISPLAY"), server.display());
-    }
+    for (Copy* copy : {&closing, &start})
+        copy->setDisplay(server.display());
     closing.writeProfile("[Display]\nSplashScreen=0\n");
     closing.start();
     ASSERT_TRUE(closing.registered(kStartMs)) << standard_error(closing).toStdString();

@@ -18,13 +18,10 @@ namespace {
 class OnXServer : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "xdotool is not installed";
-        if (m_server.display().isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+        if (const char* missing = missing_x_tools(m_server)) GTEST_SKIP() << missing;
         ASSERT_TRUE(m_dir.isValid());
         m_copy = std::make_unique<Copy>(m_dir.path());
-        m_copy->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        m_copy->setEnvironment(QStringLiteral("DISPLAY"), m_server.display());
+        m_copy->setDisplay(m_server.display());
         m_copy->writeProfile("[Display]\nSplashScreen=0\n");
         m_copy->start();
         ASSERT_TRUE(m_copy->registered(kStartMs)) << m_copy->read(m_copy->path("stderr")).toStdString();

@@ -42,6 +42,14 @@ class XServer {
     QString m_display;
 };
 
+// Why a test on its own X server cannot run here; null when it can.
+inline const char* missing_x_tools(const XServer& server) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        return "xdotool is not installed";
+    if (server.display().isEmpty()) return "Xvfb is not installed";
+    return nullptr;
+}
+
 inline QByteArray run_tool(const QString& display, const QStringList& arguments) {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
