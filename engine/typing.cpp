@@ -149,8 +149,8 @@ int us_field_insert(t27_view& v, int cursor, int ch) {
     if (t27_is_delimiter(t27_cell(page, c))) return result;
     // The search came round to the field just left (the page's only field): shifting it would push out
     // the character just typed.
-    if (c <= cursor && first_delimiter_from(page, size, c) > cursor) return result;
     int d = first_delimiter_from(page, size, c);
+    if (c <= cursor && cursor < d) return result;
     shift_right(page, c, d);
     page->screen[c] = ' ';
     return t27_range(c, d - 1);

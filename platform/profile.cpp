@@ -79,9 +79,6 @@ void classify(Line* line) {
     line->hasValue = true;
 }
 
-// The UTF-8 byte-order mark an editor may put before the first line.
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-
 struct Profile {
     std::vector<Line> lines;
     bool crlf = false; // the file ends its lines with CR LF; new lines follow it
@@ -90,8 +87,8 @@ struct Profile {
 
 void parse_profile(const std::string& data, const char* fileName, Profile* p) {
     // The mark stays out of the first line, so its section reads and is written in place; a save keeps it.
-    p->bom = data.starts_with(kByteOrderMark);
-    size_t start = p->bom ? std::strlen(kByteOrderMark) : 0;
+    size_t start = LeadingByteOrderMark(data);
+    p->bom = start != 0;
     size_t longLines = 0, firstLongLine = 0;
     while (start < data.size()) {
         size_t end = data.find('\n', start);
@@ -275,7 +272,7 @@ void forget_profile(const std::string& fileName) {
 // Writes the changed copy to the file; false, with a line in the log, when the file was not replaced. A
 // profile is never written larger than what a read takes in, so what is saved is read back whole.
 bool save_profile(CachedProfile& entry) {
-    std::string out = entry.profile.bom ? kByteOrderMark : "";
+    std::string out(entry.profile.bom ? UTF8_BYTE_ORDER_MARK : std::string_view());
     for (const Line& line : entry.profile.lines) {
         out += line.text;
         out += '\n';

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Copies the value of key in section into buffer (at most size - 1 characters, always terminated) and returns
@@ -50,6 +51,13 @@ BOOL WritePrivateProfileSectionA(const char* section, const char* data, const ch
 
 // The application profile: the four profile operations of the application object over the INI file that
 // it locates at start-up. Until a file is set, reads give their defaults and writes fail.
+// The UTF-8 byte-order mark that an editor may put before an INI text's first line; no part of that line.
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+// The length of the mark at the text's start: 3, or 0 when it has none.
+inline size_t LeadingByteOrderMark(std::string_view text) {
+    return text.starts_with(UTF8_BYTE_ORDER_MARK) ? UTF8_BYTE_ORDER_MARK.size() : 0;
+}
+
 constexpr DWORD APP_PROFILE_VALUE_MAX = 4095; // longest value a string read returns
 
 void SetAppProfileName(const std::string& fileName);

@@ -41,8 +41,7 @@ struct Reader {
 enum_central_result ApplyCentralizedSettings(const std::string& text, int* count) {
     Reader reader;
     // A central file saved with a UTF-8 byte-order mark: the mark is not the first line's beginning.
-    const std::string byteOrderMark = "\xEF\xBB\xBF";
-    size_t start = text.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
+    size_t start = LeadingByteOrderMark(text);
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) end = text.size();
